@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_AGENT_H
+#define TALVORO_AGENT_H
+
+#include "speaker.h"
+
+#include <QObject>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class Character;
+class QWindow;
+
+/** @brief The characters an agent control has loaded, by identifier. */
+class CharacterCollection
+{
+public:
+    virtual ~CharacterCollection() = default;
+    // Loads the character file fileName (a bare name, looked up in the search path) under id.
+    // Returns false and sets *error to a message naming the file and the fault on failure.
+    virtual bool load(const QString &id, const QString &fileName, QString *error) = 0;
+    // The character loaded under id, or nullptr.
+    virtual Character *character(const QString &id) const = 0;
+};
+
+/**
+ * @brief The speaking-character control: loads characters, and reports what fails later.
+ *
+ * Requests that fail after they returned (the sound server went away, say) are reported
+ * through failed(); the program treats them as fatal.
+ */
+class AgentControl : public QObject
+{
+    Q_OBJECT
+public:
+    explicit AgentControl(QObject *parent = nullptr);
+    ~AgentControl() override;
+
+    CharacterCollection &characters();
+
+    // Directories searched for a bare character file name, in order. By default the
+    // directory of the executable, then share/talvoro in the installed data directories.
+    QStringList searchPath() const;
+    void setSearchPath(const QStringList &dirs);
+
+Q_SIGNALS:
+    void failed(const QString &message);
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
+};
+
+/**
+ * @brief One loaded speaking character: an animated figure in its own window, with a voice.
+ *
+ * show(), speak() and moveTo() are queued and played strictly in order; each returns at once.
+ * stop() drops what plays and what waits: the sound is cut, synthesis in flight abandoned, a
+ * move halted where it is, and a pending appearance completed at once.
+ */
+class Character : public QObject, public Speaker
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    // Queues the appearance. Fails at once (false, *error set) when no audio output exists.
+    virtual bool show(bool fast, QString *error) = 0;
+    // 1033 (United States English) is the only language; any other id fails with a message.
+    virtual bool setLanguageId(int id, QString *error) = 0;
+    virtual int languageId() const = 0;
+    // Keep clear of this screen rectangle when first appearing (the main window).
+    virtual void setAvoidRect(const QRect &rect) = 0;
+    // The character's window, for tests and for placing it; null until loaded.
+    virtual QWindow *window() const = 0;
+
+Q_SIGNALS:
+    // Every request has been played or dropped and nothing waits.
+    void idle();
+};
+
+#endif

@@ -1,0 +1,2 @@
+# The buttons that only make the character talk or be quiet.
+target_sources(talvoro_character PRIVATE)
