@@ -12,7 +12,7 @@
 struct VoiceSettings
 {
     QString voice = QStringLiteral("cmu_us_slt");
-    double rate = 1.0; // 1.0 is the voice's own speed; 1.2 is 20 % faster
+    double rate = 1.0;  // 1.0 is the voice's own speed; 1.2 is 20 % faster
     double pitch = 0.0; // mean pitch in Hz; 0 keeps the voice's own
 };
 

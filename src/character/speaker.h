@@ -28,8 +28,7 @@ private:
     constexpr MoveSpeed(Kind kind, int ms)
         : m_kind(kind)
         , m_ms(ms)
-    {
-    }
+    { }
     Kind m_kind;
     int m_ms;
 };

@@ -54,13 +54,13 @@ public:
     static QString initialText(Label label);
 
     QString text(Label label) const;
-    bool isCoverVisible(int cover) const; // 1 to 10
+    bool isCoverVisible(int cover) const;  // 1 to 10
     bool isOptionEnabled(int level) const; // 1 to 6
-    int selectedLevel() const; // 1 to 6, or 0 while no option is on
+    int selectedLevel() const;             // 1 to 6, or 0 while no option is on
     bool isTimerOn() const;
     int timerInterval() const;
-    QString answer() const; // the text of Text1
-    QString password() const; // the text of txtSubmit
+    QString answer() const;      // the text of Text1
+    QString password() const;    // the text of txtSubmit
     QString pictureFile() const; // the file Picture1 should show ("f1.jpg"); empty at creation
 
 public Q_SLOTS:
@@ -68,14 +68,14 @@ public Q_SLOTS:
     void setAnswer(const QString &text);
     void setPassword(const QString &text);
 
-    void start(); // cmdBegin
+    void start();       // cmdBegin
     void askQuestion(); // Command1: the next question, or the verdict after the tenth answer
     void answerKeyPressed(int key); // a key in Text1 (a Qt::Key); Return and Enter are Enter
-    void checkAnswer(); // Command3
-    void timerExpired(); // Timer1 ran out
-    void selectLevel(int level); // OptionN became selected, by the player or by code
-    void submitPassword(); // cmdSubmit
-    void revealAll(); // double click on Label4 or lblshow
+    void checkAnswer();             // Command3
+    void timerExpired();            // Timer1 ran out
+    void selectLevel(int level);    // OptionN became selected, by the player or by code
+    void submitPassword();          // cmdSubmit
+    void revealAll();               // double click on Label4 or lblshow
 
 Q_SIGNALS:
     void textChanged(Drill::Label label, const QString &text);

@@ -5,8 +5,7 @@
 
 void ClockSeededRandom::seedFromClock()
 {
-    seed(static_cast<std::uint64_t>(
-            std::chrono::system_clock::now().time_since_epoch().count()));
+    seed(static_cast<std::uint64_t>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
 void ClockSeededRandom::seed(std::uint64_t value)

@@ -24,7 +24,7 @@ public:
 
 private:
     std::mt19937_64 m_engine;
-    std::uniform_real_distribution<double> m_uniform { 0.0, 1.0 };
+    std::uniform_real_distribution<double> m_uniform{ 0.0, 1.0 };
 };
 
 #endif
