@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
+
 class Prompter;
 class RandomSource;
 class Speaker;
@@ -64,7 +66,9 @@ public:
     QString pictureFile() const; // the file Picture1 should show ("f1.jpg"); empty at creation
 
 public Q_SLOTS:
-    // What the player typed, mirrored from the text boxes.
+    // What the player typed, mirrored from the text boxes. Not echoed back through
+    // answerChanged/passwordChanged: the box already shows it, and setting a line edit's text
+    // again would move its cursor.
     void setAnswer(const QString &text);
     void setPassword(const QString &text);
 
@@ -72,10 +76,12 @@ public Q_SLOTS:
     void askQuestion(); // Command1: the next question, or the verdict after the tenth answer
     void answerKeyPressed(int key); // a key in Text1 (a Qt::Key); Return and Enter are Enter
     void checkAnswer();             // Command3
-    void timerExpired();            // Timer1 ran out
-    void selectLevel(int level);    // OptionN became selected, by the player or by code
-    void submitPassword();          // cmdSubmit
-    void revealAll();               // double click on Label4 or lblshow
+    void timerExpired();            // Timer1 ran out; ignored while the drill has it off
+    // OptionN became selected, by the player or by code. A disabled or unknown level, and the
+    // level that is already on, change nothing.
+    void selectLevel(int level);
+    void submitPassword(); // cmdSubmit
+    void revealAll();      // double click on Label4 or lblshow
 
 Q_SIGNALS:
     void textChanged(Drill::Label label, const QString &text);
@@ -91,8 +97,33 @@ Q_SIGNALS:
     void focusRequested(Drill::FocusTarget target);
 
 private:
-    class Private;
-    Private *d;
+    void setText(Label label, const QString &text);
+    void applyScoreRule(const QString &score);
+    void setCoverVisible(int cover, bool visible);
+    void setAllCoversVisible(bool visible);
+    void enableOption(int level);
+    void switchTimer(bool on);
+    void setPicture(const QString &fileName);
+    void emptyAnswerBox();
+    void emptyPasswordBox();
+    bool isOptionOn(int level) const { return m_selectedLevel == level; }
+    bool isTimedLevelOn() const;
+    int draw(int below);
+    void giveVerdict();
+
+    Speaker &m_speaker;
+    RandomSource &m_random;
+    Prompter &m_prompter;
+
+    std::array<QString, 11> m_texts;
+    std::array<bool, CoverCount> m_coverVisible;
+    std::array<bool, LevelCount> m_optionEnabled;
+    int m_selectedLevel = 0;
+    bool m_timerOn = false;
+    int m_timerInterval = DesignInterval;
+    QString m_answer;
+    QString m_password;
+    QString m_pictureFile;
 };
 
 #endif
