@@ -1,14 +1,55 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "agent.h"
+#include "drill.h"
+#include "mainwindow.h"
+#include "messageboxprompter.h"
+#include "messageboxreporter.h"
+#include "randomsource.h"
+#include "speakerrelay.h"
+#include "spokencommands.h"
+#include "startup.h"
+
 #include <QApplication>
-#include <QWidget>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+// Without a display Qt would abort with a message about platform plugins; say it plainly.
+static bool displayAvailable()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
 
 int main(int argc, char *argv[])
 {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "talvoro: no display to show the window on (DISPLAY is not set).\n");
+        return Startup::ExitFailure;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvoro"));
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Talvoro"));
-    window.setFixedSize(794, 575);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/talvoro.svg")));
+    // The character's own window must not keep the program alive once the main window is gone.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    AgentControl agent;
+    SpeakerRelay speaker;
+    ClockSeededRandom random;
+    MessageBoxPrompter prompter;
+    MessageBoxReporter reporter;
+    Drill drill(speaker, random, prompter);
+    SpokenCommands commands(speaker);
+    MainWindow window(drill, commands);
+    prompter.setParent(&window);
+    Startup startup(window, agent.characters(), speaker, random, reporter);
+    QObject::connect(&agent, &AgentControl::failed, &startup, &Startup::fail);
+    QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+
+    if (!startup.run())
+        return Startup::ExitFailure;
     window.show();
     return app.exec();
 }
