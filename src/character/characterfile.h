@@ -3,6 +3,7 @@
 #define TALVORO_CHARACTERFILE_H
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -14,6 +15,29 @@ struct VoiceSettings
     QString voice = QStringLiteral("cmu_us_slt");
     double rate = 1.0;  // 1.0 is the voice's own speed; 1.2 is 20 % faster
     double pitch = 0.0; // mean pitch in Hz; 0 keeps the voice's own
+};
+
+/** @brief One mouth shape of the art and the phonemes (flite's names) it is drawn for. */
+struct MouthShape
+{
+    QString elementId;
+    QStringList phonemes;
+};
+
+/** @brief Which elements of the art make up each pose, and how the character moves. */
+struct CharacterAnimations
+{
+    QString body;                  // painted first, always (but while moving)
+    QString moveBody;              // replaces body while moving
+    QString eyesOpen;              // painted over the body
+    QStringList blinkFrames;       // replace the open eyes for one blink, in order
+    int blinkFrameMs = 60;         // how long each blink frame shows
+    int blinkMinIntervalMs = 1500; // open eyes last between these two, drawn at random
+    int blinkMaxIntervalMs = 5000;
+    QString mouthClosed; // silence, and every phoneme without a shape of its own
+    QList<MouthShape> mouthShapes;
+    int appearMs = 500;         // the grow-and-fade-in when first shown
+    double moveLeanDegrees = 0; // tilt while moving, clockwise when heading right
 };
 
 /**
@@ -39,13 +63,14 @@ public:
     QString identifier() const { return m_identifier; }
     QByteArray svg() const { return m_svg; } // checked: no external references
     VoiceSettings voice() const { return m_voice; }
+    CharacterAnimations animations() const { return m_animations; }
 
 private:
     friend class CharacterFileParser;
     QString m_identifier;
     QByteArray m_svg;
     VoiceSettings m_voice;
-    // The animation definitions are added by the figure; see characterfile.cpp.
+    CharacterAnimations m_animations;
 };
 
 #endif

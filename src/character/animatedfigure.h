@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_ANIMATEDFIGURE_H
+#define TALVORO_ANIMATEDFIGURE_H
+
+#include "animator.h"
+#include "figure.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CharacterWindow;
+
+/** @brief The figure drawn from a character file's art, in a window of its own. */
+class AnimatedFigure : public Figure
+{
+    Q_OBJECT
+public:
+    // Milliseconds on a steady clock; tests hand in one they step themselves.
+    using Clock = std::function<qint64()>;
+
+    AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed);
+    ~AnimatedFigure() override;
+
+    void appear(bool fast) override;
+    void glideTo(QPoint topLeft, int durationMs) override;
+    void halt() override;
+    void beginSpeech(const PhonemeTrack &track) override;
+    void setSpeechPosition(int ms) override;
+    void endSpeech() override;
+    void setAvoidRect(const QRect &rect) override;
+    QWindow *window() const override;
+
+    const Animator &animator() const { return m_animator; }
+    // Brings window and picture up to the clock's time; the timer calls it, tests may too.
+    void advance();
+
+private:
+    QPoint placeClearOf(const QRect &avoid) const;
+    QPoint clampOnScreen(QPoint topLeft) const;
+    void scheduleNext(qint64 now);
+    void emitLater(bool *pending, void (AnimatedFigure::*signal)());
+
+    std::unique_ptr<CharacterWindow> m_window;
+    Animator m_animator;
+    Clock m_clock;
+    QTimer m_timer;
+    QRect m_avoid;
+    bool m_placed = false;
+    bool m_appearPending = false;
+    bool m_arrivalPending = false;
+    bool m_gliding = false;
+    QPoint m_glideFrom;
+    QPoint m_glideTo;
+    qint64 m_glideStart = 0;
+    int m_glideMs = 0;
+};
+
+#endif
