@@ -1,5 +1,14 @@
 # Text normalisation, synthesis, audio output, the request queue and the agent control.
 target_sources(talvoro_character PRIVATE
-    agent.h
+    agent.cpp agent.h
+    audiooutput.h
+    audiosinkworker.cpp audiosinkworker.h
+    flitesynthesis.cpp flitesynthesis.h
+    memoryaudiooutput.cpp memoryaudiooutput.h
+    sinkaudiooutput.cpp sinkaudiooutput.h
+    speakingcharacter.cpp speakingcharacter.h
     speaker.h
+    speechclip.h
+    speechsynthesis.h
+    synthesiser.cpp synthesiser.h
     textnormaliser.cpp textnormaliser.h)

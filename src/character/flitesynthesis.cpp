@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "flitesynthesis.h"
+
+#include "synthesiser.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+// Everything the worker touches lives here, kept alive by the worker itself, so that the
+// worker may outlive the object that started it.
+struct FliteSynthesis::Shared
+{
+    struct Job
+    {
+        quint64 id;
+        QString words;
+    };
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> jobs;
+    FliteSynthesis *receiver = nullptr; // guarded by mutex; null once abandoned
+    VoiceSettings voice;
+
+    static void run(std::shared_ptr<Shared> self);
+};
+
+void FliteSynthesis::Shared::run(std::shared_ptr<Shared> self)
+{
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock lock(self->mutex);
+            self->wake.wait(lock, [&] { return !self->jobs.empty() || !self->receiver; });
+            if (!self->receiver)
+                return;
+            job = std::move(self->jobs.front());
+            self->jobs.pop_front();
+        }
+        SpeechClip clip = Synthesiser::synthesise(job.words, self->voice);
+        std::lock_guard lock(self->mutex);
+        if (!self->receiver)
+            return;
+        // Posted while the receiver is known to be alive; if it dies before the event is
+        // delivered, Qt drops the event with it.
+        FliteSynthesis *receiver = self->receiver;
+        QMetaObject::invokeMethod(
+            receiver,
+            [receiver, id = job.id, clip = std::move(clip)] {
+                Q_EMIT receiver->synthesised(id, clip);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+FliteSynthesis::FliteSynthesis(const VoiceSettings &voice, QObject *parent)
+    : SpeechSynthesis(parent)
+    , m_shared(std::make_shared<Shared>())
+{
+    m_shared->voice = voice;
+    m_shared->receiver = this;
+    std::thread(&Shared::run, m_shared).detach();
+}
+
+FliteSynthesis::~FliteSynthesis()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->receiver = nullptr;
+    m_shared->jobs.clear();
+    m_shared->wake.notify_all();
+}
+
+void FliteSynthesis::request(quint64 job, const QString &words)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->jobs.push_back({ job, words });
+    m_shared->wake.notify_all();
+}
+
+void FliteSynthesis::cancelAll()
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->jobs.clear();
+}

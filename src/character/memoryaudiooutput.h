@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_MEMORYAUDIOOUTPUT_H
+#define TALVORO_MEMORYAUDIOOUTPUT_H
+
+#include "audiooutput.h"
+
+#include <QList>
+
+/**
+ * @brief An audio output that plays into memory: for writing speech to a file, and for tests.
+ *
+ * Immediate pace plays a finished sound as soon as the event loop runs; stepped pace plays
+ * only as far as advance() says, so tests move playback on without waiting for real time.
+ */
+class MemoryAudioOutput : public AudioOutput
+{
+    Q_OBJECT
+public:
+    enum class Pace { Stepped, Immediate };
+
+    explicit MemoryAudioOutput(Pace pace = Pace::Stepped, QObject *parent = nullptr);
+
+    bool isAvailable(QString *error) override;
+    void begin() override;
+    void append(const QByteArray &pcm) override;
+    void finish() override;
+    void stop() override;
+
+    // Plays ms more of what has been handed over.
+    void advance(int ms);
+    // Makes the output unavailable, with this message.
+    void setUnavailable(const QString &message) { m_unavailable = message; }
+    // Reports a failure, as a real output would when its server vanishes.
+    void fail(const QString &message);
+
+    bool isPlaying() const { return m_playing; }
+    int positionMs() const;
+    int handedOverMs() const;
+    // Every sound begun, as far as it was handed over, oldest first.
+    QList<QByteArray> sounds() const { return m_sounds; }
+    // What was actually played of every sound, one after the other.
+    QByteArray played() const { return m_played; }
+
+private:
+    void playTo(qsizetype bytes);
+
+    Pace m_pace;
+    QString m_unavailable;
+    QList<QByteArray> m_sounds;
+    QByteArray m_played;
+    qsizetype m_position = 0;
+    bool m_playing = false;
+    bool m_finishing = false;
+    quint64 m_serial = 0;
+};
+
+#endif

@@ -1,0 +1,280 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "speakingcharacter.h"
+
+#include "audiooutput.h"
+#include "figure.h"
+#include "speechsynthesis.h"
+
+SpeakingCharacter::SpeakingCharacter(std::unique_ptr<Figure> figure,
+                                     std::unique_ptr<AudioOutput> audio,
+                                     std::unique_ptr<SpeechSynthesis> synthesis, QObject *parent)
+    : Character(parent)
+    , m_figure(std::move(figure))
+    , m_audio(std::move(audio))
+    , m_synthesis(std::move(synthesis))
+{
+    connect(m_figure.get(), &Figure::appeared, this, [this] { onFigureDone(Request::Kind::Show); });
+    connect(m_figure.get(), &Figure::arrived, this, [this] { onFigureDone(Request::Kind::Move); });
+    connect(m_synthesis.get(), &SpeechSynthesis::synthesised, this,
+            &SpeakingCharacter::onSynthesised);
+    connect(m_audio.get(), &AudioOutput::positionChanged, this, &SpeakingCharacter::onPosition);
+    connect(m_audio.get(), &AudioOutput::finished, this, &SpeakingCharacter::onSoundFinished);
+    connect(m_audio.get(), &AudioOutput::failed, this, [this](const QString &message) {
+        stop();
+        Q_EMIT failed(message);
+    });
+}
+
+SpeakingCharacter::~SpeakingCharacter()
+{
+    // The parts may report while they go down; nothing here is listening any more.
+    m_figure->disconnect(this);
+    m_audio->disconnect(this);
+    m_synthesis->disconnect(this);
+}
+
+bool SpeakingCharacter::show(bool fast, QString *error)
+{
+    if (!m_audio->isAvailable(error))
+        return false;
+    Request request(Request::Kind::Show);
+    request.fast = fast;
+    enqueue(std::move(request));
+    return true;
+}
+
+bool SpeakingCharacter::setLanguageId(int id, QString *error)
+{
+    if (id == UnitedStatesEnglish) {
+        m_languageId = id;
+        return true;
+    }
+    if (error)
+        *error = QStringLiteral("Language id %1 is not supported: the character speaks only "
+                                "United States English (%2)")
+                     .arg(id)
+                     .arg(UnitedStatesEnglish);
+    return false;
+}
+
+void SpeakingCharacter::setAvoidRect(const QRect &rect)
+{
+    m_figure->setAvoidRect(rect);
+}
+
+QWindow *SpeakingCharacter::window() const
+{
+    return m_figure->window();
+}
+
+void SpeakingCharacter::speak(const QString &text)
+{
+    Request request(Request::Kind::Speak);
+    for (const TextNormaliser::Piece &words : TextNormaliser::pieces(text)) {
+        Piece piece;
+        piece.words = words.words;
+        piece.pauseAfterMs = words.pauseAfterMs;
+        request.pieces.append(std::move(piece));
+    }
+    enqueue(std::move(request));
+}
+
+void SpeakingCharacter::moveTo(int x, int y, MoveSpeed speed)
+{
+    Request request(Request::Kind::Move);
+    request.to = QPoint(x, y);
+    request.durationMs = std::max(0, speed.effectiveMilliseconds());
+    enqueue(std::move(request));
+}
+
+void SpeakingCharacter::stop()
+{
+    m_synthesis->cancelAll();
+    m_audio->stop();
+
+    bool showWaiting = false;
+    for (auto it = m_queue.begin(); it != m_queue.end(); ++it) {
+        if (it->kind == Request::Kind::Show && !(it == m_queue.begin() && m_active))
+            showWaiting = true;
+    }
+    if (m_active && m_queue.front().kind == Request::Kind::Speak && m_queue.front().fed > 0)
+        m_figure->endSpeech();
+    m_queue.clear();
+    m_active = false;
+    m_mouthPiece = -1;
+
+    // A move halts where it is; an appearance, playing or still waiting, completes at once:
+    // the character stays visible.
+    m_ignoreFigure = true;
+    if (showWaiting)
+        m_figure->appear(true);
+    m_figure->halt();
+    m_ignoreFigure = false;
+
+    if (m_busy) {
+        m_busy = false;
+        Q_EMIT idle();
+    }
+}
+
+void SpeakingCharacter::enqueue(Request request)
+{
+    m_queue.push_back(std::move(request));
+    m_busy = true;
+    advance();
+}
+
+// Starts requests until one is playing or none is left.
+void SpeakingCharacter::advance()
+{
+    if (m_advancing)
+        return; // a request completed while starting: the loop below goes on with the next
+    m_advancing = true;
+    while (!m_active && !m_queue.empty()) {
+        m_active = true;
+        begin(m_queue.front());
+    }
+    m_advancing = false;
+    requestSynthesis();
+    if (m_busy && !m_active && m_queue.empty()) {
+        m_busy = false;
+        Q_EMIT idle();
+    }
+}
+
+void SpeakingCharacter::begin(Request &request)
+{
+    switch (request.kind) {
+    case Request::Kind::Show:
+        m_figure->appear(request.fast);
+        break;
+    case Request::Kind::Move:
+        m_figure->glideTo(request.to, request.durationMs);
+        break;
+    case Request::Kind::Speak:
+        if (request.pieces.isEmpty()) {
+            complete(); // nothing to say
+            return;
+        }
+        m_soundMs = 0;
+        m_playedMs = 0;
+        m_mouthPiece = -1;
+        requestSynthesis();
+        feed();
+        break;
+    }
+}
+
+void SpeakingCharacter::complete()
+{
+    m_queue.pop_front();
+    m_active = false;
+    m_mouthPiece = -1;
+    advance();
+}
+
+void SpeakingCharacter::requestSynthesis()
+{
+    int outstanding = 0;
+    for (Request &request : m_queue) {
+        if (request.kind != Request::Kind::Speak)
+            continue;
+        for (Piece &piece : request.pieces) {
+            if (piece.fed)
+                continue;
+            if (!piece.job) {
+                piece.job = ++m_lastJob;
+                m_synthesis->request(piece.job, piece.words);
+            }
+            if (++outstanding >= LookAhead)
+                return;
+        }
+    }
+}
+
+// Hands the playing speech's synthesised pieces to the output, in order, as far ahead of
+// playback as FeedAheadMs allows.
+void SpeakingCharacter::feed()
+{
+    if (!m_active || m_queue.front().kind != Request::Kind::Speak)
+        return;
+    Request &request = m_queue.front();
+    bool fedAny = false;
+    while (request.fed < request.pieces.size() && request.pieces.at(request.fed).ready
+           && (request.fed == 0 || m_soundMs - m_playedMs < FeedAheadMs)) {
+        Piece &piece = request.pieces[request.fed];
+        if (request.fed == 0)
+            m_audio->begin();
+        piece.startMs = m_soundMs;
+        QByteArray pcm = std::move(piece.clip.pcm);
+        const bool last = request.fed + 1 == request.pieces.size();
+        if (!last)
+            pcm.append(QByteArray(qsizetype(piece.pauseAfterMs) * SpeechClip::BytesPerMs, '\0'));
+        m_soundMs += int(pcm.size() / SpeechClip::BytesPerMs);
+        piece.clip.pcm = QByteArray();
+        piece.fed = true;
+        ++request.fed;
+        m_audio->append(pcm);
+        if (request.fed == 1) {
+            m_mouthPiece = 0;
+            m_figure->beginSpeech(piece.clip.track);
+            m_figure->setSpeechPosition(0);
+        }
+        fedAny = true;
+    }
+    if (fedAny) {
+        requestSynthesis();
+        if (request.fed == request.pieces.size())
+            m_audio->finish(); // last: the sound may end (and this request with it) right here
+    }
+}
+
+void SpeakingCharacter::onSynthesised(quint64 job, const SpeechClip &clip)
+{
+    // Jobs are numbered in queue order, and none is ever reused: a job not found was dropped.
+    for (Request &request : m_queue) {
+        for (Piece &piece : request.pieces) {
+            if (piece.job == job && !piece.ready) {
+                piece.clip = clip;
+                piece.ready = true;
+                feed();
+                requestSynthesis();
+                return;
+            }
+            if (!piece.job)
+                return;
+        }
+    }
+}
+
+void SpeakingCharacter::onPosition(int ms)
+{
+    if (!m_active || m_queue.front().kind != Request::Kind::Speak || m_mouthPiece < 0)
+        return;
+    m_playedMs = ms;
+    const Request &request = m_queue.front();
+    int piece = m_mouthPiece;
+    while (piece + 1 < request.fed && request.pieces.at(piece + 1).startMs <= ms)
+        ++piece;
+    if (piece != m_mouthPiece) {
+        m_mouthPiece = piece;
+        m_figure->beginSpeech(request.pieces.at(piece).clip.track);
+    }
+    m_figure->setSpeechPosition(ms - request.pieces.at(piece).startMs);
+    feed();
+}
+
+void SpeakingCharacter::onSoundFinished()
+{
+    if (!m_active || m_queue.front().kind != Request::Kind::Speak)
+        return;
+    m_figure->endSpeech();
+    complete();
+}
+
+void SpeakingCharacter::onFigureDone(Request::Kind kind)
+{
+    if (m_ignoreFigure || !m_active || m_queue.front().kind != kind)
+        return;
+    complete();
+}

@@ -1,0 +1,107 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_SPEAKINGCHARACTER_H
+#define TALVORO_SPEAKINGCHARACTER_H
+
+#include "agent.h"
+#include "speechclip.h"
+#include "textnormaliser.h"
+
+#include <QList>
+#include <QPoint>
+
+#include <deque>
+#include <memory>
+
+class AudioOutput;
+class Figure;
+class SpeechSynthesis;
+
+/**
+ * @brief A character with a figure and a voice, playing its requests strictly in order.
+ *
+ * Speech is synthesised just in time: only the next piece or two of what is queued, so that a
+ * long queue holds text, not sound. Long text is synthesised and played piece by piece.
+ */
+class SpeakingCharacter : public Character
+{
+    Q_OBJECT
+public:
+    static constexpr int UnitedStatesEnglish = 1033;
+    // Pieces of speech synthesised (or being synthesised) ahead of what the output holds.
+    static constexpr int LookAhead = 2;
+    // Sound handed to the output ahead of what it has played.
+    static constexpr int FeedAheadMs = 3000;
+
+    SpeakingCharacter(std::unique_ptr<Figure> figure, std::unique_ptr<AudioOutput> audio,
+                      std::unique_ptr<SpeechSynthesis> synthesis, QObject *parent = nullptr);
+    ~SpeakingCharacter() override;
+
+    bool show(bool fast, QString *error) override;
+    bool setLanguageId(int id, QString *error) override;
+    int languageId() const override { return m_languageId; }
+    void setAvoidRect(const QRect &rect) override;
+    QWindow *window() const override;
+
+    void speak(const QString &text) override;
+    void moveTo(int x, int y, MoveSpeed speed) override;
+    void stop() override;
+
+    // Requests played or waiting, the one playing included.
+    int pendingRequests() const { return int(m_queue.size()); }
+
+Q_SIGNALS:
+    // Playing broke down (the sound server went away, say); everything queued was dropped.
+    void failed(const QString &message);
+
+private:
+    struct Piece
+    {
+        QString words;
+        int pauseAfterMs = 0;
+        quint64 job = 0; // 0 until synthesis is asked for
+        bool ready = false;
+        bool fed = false;
+        int startMs = 0; // where it begins in the sound, once fed
+        SpeechClip clip;
+    };
+    struct Request
+    {
+        enum class Kind { Show, Speak, Move };
+        explicit Request(Kind k)
+            : kind(k)
+        { }
+        Kind kind;
+        bool fast = false;
+        QPoint to;
+        int durationMs = 0;
+        QList<Piece> pieces;
+        int fed = 0;
+    };
+
+    void enqueue(Request request);
+    void advance();
+    void begin(Request &request);
+    void complete();
+    void requestSynthesis();
+    void feed();
+    void onSynthesised(quint64 job, const SpeechClip &clip);
+    void onPosition(int ms);
+    void onSoundFinished();
+    void onFigureDone(Request::Kind kind);
+
+    std::unique_ptr<Figure> m_figure;
+    std::unique_ptr<AudioOutput> m_audio;
+    std::unique_ptr<SpeechSynthesis> m_synthesis;
+    std::deque<Request> m_queue;
+    int m_languageId = UnitedStatesEnglish;
+    quint64 m_lastJob = 0;
+    int m_soundMs = 0; // length of the sound handed over so far
+    int m_playedMs = 0;
+    int m_mouthPiece = -1; // the piece whose phonemes the mouth follows
+    bool m_active = false; // the front request is playing
+    bool m_busy = false;
+    bool m_advancing = false;
+    bool m_ignoreFigure = false;
+};
+
+#endif
