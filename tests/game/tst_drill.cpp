@@ -69,7 +69,12 @@ struct Game
     // Only the journal entries that start with prefix ("timer:", "cover").
     QStringList events(const QString &prefix) const
     {
-        return journal.filter(QRegularExpression(QLatin1Char('^') + prefix));
+        QStringList found;
+        for (const QString &entry : journal) {
+            if (entry.startsWith(prefix))
+                found << entry;
+        }
+        return found;
     }
 
     void enter() { drill->answerKeyPressed(Qt::Key_Return); }
