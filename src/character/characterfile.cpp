@@ -193,8 +193,6 @@ std::optional<CharacterFile> CharacterFileParser::parse(QString *error)
                  .arg(xml.columnNumber())
                  .arg(xml.errorString()));
     }
-    if (m_error.isEmpty() && !rootSeen)
-        fail(QStringLiteral("not a character file: the document is empty"));
     if (m_error.isEmpty())
         checkComplete() && checkArt();
     if (!m_error.isEmpty()) {

@@ -1,0 +1,13 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Character file, animator and the character's window.
+set(shipped_character TALVORO_SHIPPED_CHARACTER="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")
+
+talvoro_add_test(characterfile SOURCES tst_characterfile.cpp LIBRARIES talvoro_character)
+target_compile_definitions(tst_characterfile PRIVATE ${shipped_character})
+
+talvoro_add_test(animator SOURCES tst_animator.cpp LIBRARIES talvoro_character)
+
+talvoro_add_test(characterwindow SOURCES tst_characterwindow.cpp LIBRARIES talvoro_character)
+target_compile_definitions(tst_characterwindow PRIVATE ${shipped_character})
+target_compile_definitions(tst_characterfile PRIVATE
+    TALVORO_TINY_CHARACTER="${CMAKE_CURRENT_SOURCE_DIR}/tiny.acs")

@@ -1,0 +1,313 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "animatedfigure.h"
+#include "characterfile.h"
+#include "characterwindow.h"
+
+#include <QGuiApplication>
+#include <QRasterWindow>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+/** @brief The character on screen: its window, where it goes, and when it says so. */
+class TestCharacterWindow : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void createBuildsAFigureFromTheFile();
+    void neverTakesTheFocus();
+    void outlineFollowsTheArt();
+    void repaintsOnlyWhenThePictureChanges();
+    void appearedComesWhenTheAnimationEnds();
+    void fastAppearanceIsSignalledAfterReturning();
+    void haltCompletesAnAppearanceSilently();
+    void firstAppearanceKeepsClearOfTheMainWindow_data();
+    void firstAppearanceKeepsClearOfTheMainWindow();
+    void glideLandsOnTheTargetKeptOnScreen_data();
+    void glideLandsOnTheTargetKeptOnScreen();
+    void haltStopsAGlideWhereItIs();
+    void mouthFollowsTheSpeech();
+
+private:
+    CharacterWindow *window() const { return static_cast<CharacterWindow *>(m_figure->window()); }
+    void appearAtOnce();
+
+    std::optional<CharacterFile> m_file;
+    std::unique_ptr<AnimatedFigure> m_figure;
+    qint64 m_now = 0;
+};
+
+void TestCharacterWindow::initTestCase()
+{
+    QString error;
+    m_file = CharacterFile::read(QStringLiteral(TALVORO_SHIPPED_CHARACTER), &error);
+    QVERIFY2(m_file, qPrintable(error));
+}
+
+void TestCharacterWindow::init()
+{
+    m_now = 1000;
+    m_figure = std::make_unique<AnimatedFigure>(
+        *m_file, [this] { return m_now; }, 5);
+}
+
+void TestCharacterWindow::cleanup()
+{
+    m_figure.reset();
+}
+
+void TestCharacterWindow::appearAtOnce()
+{
+    QSignalSpy appeared(m_figure.get(), &Figure::appeared);
+    m_figure->appear(true);
+    QVERIFY(appeared.wait(5000));
+}
+
+void TestCharacterWindow::createBuildsAFigureFromTheFile()
+{
+    QString error;
+    const std::unique_ptr<Figure> figure = Figure::create(*m_file, &error);
+    QVERIFY2(figure, qPrintable(error));
+    QVERIFY(figure->window());
+    QVERIFY(!figure->window()->isVisible());
+}
+
+void TestCharacterWindow::neverTakesTheFocus()
+{
+    QRasterWindow main;
+    main.resize(300, 200);
+    main.show();
+    main.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+
+    appearAtOnce();
+    QVERIFY(window()->isVisible());
+    const Qt::WindowFlags flags = window()->flags();
+    QVERIFY(flags.testFlag(Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(flags.testFlag(Qt::FramelessWindowHint));
+    QVERIFY(flags.testFlag(Qt::WindowStaysOnTopHint));
+    QTest::ignoreMessage(QtWarningMsg,
+                         QRegularExpression(QStringLiteral("WindowDoesNotAcceptFocus")));
+    window()->requestActivate();
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::focusWindow(), &main);
+}
+
+void TestCharacterWindow::outlineFollowsTheArt()
+{
+    appearAtOnce();
+    const QRegion mask = window()->mask();
+    const QRect whole(QPoint(), window()->size());
+    QVERIFY(!mask.isEmpty());
+    QVERIFY(mask != QRegion(whole));
+    QVERIFY(!mask.contains(QPoint(0, 0)));
+    QVERIFY(mask.contains(whole.center()));
+
+    // Painted at twice the pixels for a high-density screen: same outline, no transparent
+    // seams inside the figure.
+    const QImage sharp = window()->render(window()->frame(), 2.0);
+    QCOMPARE(sharp.size(), window()->size() * 2);
+    QCOMPARE(qAlpha(sharp.pixel(0, 0)), 0);
+    QCOMPARE(qAlpha(sharp.pixel(whole.center() * 2)), 255);
+
+    // Moving changes the outline (arms up, leaning) and the mask with it.
+    m_figure->glideTo(window()->position() + QPoint(-100, 0), 1000);
+    QVERIFY(window()->mask() != mask);
+}
+
+void TestCharacterWindow::repaintsOnlyWhenThePictureChanges()
+{
+    appearAtOnce();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QTRY_VERIFY(window()->paintCount() > 0);
+    QTest::qWait(50); // let any paint already requested land
+    const int painted = window()->paintCount();
+
+    window()->setFrame(window()->frame());
+    m_figure->advance();
+    QTest::qWait(50);
+    QCOMPARE(window()->paintCount(), painted);
+
+    m_figure->beginSpeech({ { "aa", 500 } });
+    m_figure->setSpeechPosition(100);
+    QTRY_COMPARE(window()->paintCount(), painted + 1);
+}
+
+void TestCharacterWindow::appearedComesWhenTheAnimationEnds()
+{
+    QSignalSpy appeared(m_figure.get(), &Figure::appeared);
+    m_figure->appear(false);
+    QVERIFY(window()->isVisible());
+    QVERIFY(window()->frame().scale < 1.0);
+    m_now += m_file->animations().appearMs - 1;
+    m_figure->advance();
+    QCOMPARE(appeared.size(), 0);
+    m_now += 1;
+    m_figure->advance();
+    QCOMPARE(appeared.size(), 1);
+    QCOMPARE(window()->frame().scale, 1.0);
+    m_now += 10000;
+    m_figure->advance();
+    QCoreApplication::processEvents();
+    QCOMPARE(appeared.size(), 1);
+}
+
+void TestCharacterWindow::fastAppearanceIsSignalledAfterReturning()
+{
+    QSignalSpy appeared(m_figure.get(), &Figure::appeared);
+    m_figure->appear(true);
+    QCOMPARE(appeared.size(), 0);
+    QCOMPARE(window()->frame().scale, 1.0);
+    QTRY_COMPARE(appeared.size(), 1);
+}
+
+void TestCharacterWindow::haltCompletesAnAppearanceSilently()
+{
+    QSignalSpy appeared(m_figure.get(), &Figure::appeared);
+    m_figure->appear(false);
+    m_figure->halt();
+    QCOMPARE(window()->frame().scale, 1.0);
+    QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
+    m_now += 10000;
+    m_figure->advance();
+    QTest::qWait(20);
+    QCOMPARE(appeared.size(), 0);
+
+    // A fast appearance halted before its signal went out stays silent too.
+    init();
+    QSignalSpy fast(m_figure.get(), &Figure::appeared);
+    m_figure->appear(true);
+    m_figure->halt();
+    QTest::qWait(20);
+    QCOMPARE(fast.size(), 0);
+}
+
+void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow_data()
+{
+    QTest::addColumn<QRect>("avoid");
+    QTest::addColumn<QString>("side");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int w = screen.width();
+    const int h = screen.height();
+    QTest::newRow("room on the right")
+        << QRect(screen.left() + 20, screen.top() + 30, w / 2, h / 2) << "right";
+    QTest::newRow("main window on the right")
+        << QRect(screen.left() + w / 2, screen.top() + 30, w / 2 - 10, h / 2) << "left";
+    QTest::newRow("full width at the top")
+        << QRect(screen.left(), screen.top(), w, h / 2) << "below";
+    QTest::newRow("full screen") << screen << "anywhere";
+    QTest::newRow("partly off screen")
+        << QRect(screen.right() - 100, screen.bottom() - 100, 400, 400) << "left";
+}
+
+void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow()
+{
+    QFETCH(QRect, avoid);
+    QFETCH(QString, side);
+    m_figure->setAvoidRect(avoid);
+    appearAtOnce();
+    const QRect placed = window()->geometry();
+    QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(placed),
+             qPrintable(QDebug::toString(placed)));
+    if (side == QLatin1String("anywhere"))
+        return;
+    QVERIFY2(!placed.intersects(avoid), qPrintable(QDebug::toString(placed)));
+    if (side == QLatin1String("right"))
+        QVERIFY(placed.left() > avoid.right());
+    else if (side == QLatin1String("left"))
+        QVERIFY(placed.right() < avoid.left());
+    else
+        QVERIFY(placed.top() > avoid.bottom());
+}
+
+void TestCharacterWindow::glideLandsOnTheTargetKeptOnScreen_data()
+{
+    QTest::addColumn<QPoint>("target");
+    QTest::addColumn<QPoint>("expected");
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size = CharacterWindow(m_file->svg()).size();
+    const QPoint farthest(screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height());
+    QTest::newRow("on screen") << screen.topLeft() + QPoint(40, 300)
+                               << screen.topLeft() + QPoint(40, 300);
+    QTest::newRow("top left corner") << screen.topLeft() << screen.topLeft();
+    QTest::newRow("past the bottom right") << screen.bottomRight() + QPoint(500, 900) << farthest;
+    QTest::newRow("right edge, partly off") << QPoint(screen.right() - 10, screen.top() + 50)
+                                            << QPoint(farthest.x(), screen.top() + 50);
+    QTest::newRow("negative") << QPoint(-300, -4000) << screen.topLeft();
+}
+
+void TestCharacterWindow::glideLandsOnTheTargetKeptOnScreen()
+{
+    QFETCH(QPoint, target);
+    QFETCH(QPoint, expected);
+    appearAtOnce();
+    m_figure->glideTo(QGuiApplication::primaryScreen()->availableGeometry().center(), 0);
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    QVERIFY(arrived.wait(5000));
+    const QPoint start = window()->position();
+
+    m_figure->glideTo(target, 1000);
+    QCOMPARE(m_figure->animator().state(), Animator::State::Moving);
+    m_now += 500;
+    m_figure->advance();
+    const QPoint halfway = window()->position();
+    QVERIFY2(QRect(start, expected).normalized().contains(halfway),
+             qPrintable(QDebug::toString(halfway)));
+    QVERIFY(halfway != start && halfway != expected);
+    QCOMPARE(arrived.size(), 1);
+
+    m_now += 500;
+    m_figure->advance();
+    QCOMPARE(window()->position(), expected);
+    QCOMPARE(arrived.size(), 2);
+    QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
+    QCOMPARE(window()->frame().elements.value(0), m_file->animations().body);
+}
+
+void TestCharacterWindow::haltStopsAGlideWhereItIs()
+{
+    appearAtOnce();
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    const QPoint start = window()->position();
+    m_figure->glideTo(start + QPoint(-300, 200), 2000);
+    m_now += 700;
+    m_figure->advance();
+    const QPoint stopped = window()->position();
+    QVERIFY(stopped != start);
+    m_figure->halt();
+    QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
+    m_now += 5000;
+    m_figure->advance();
+    QTest::qWait(20);
+    QCOMPARE(window()->position(), stopped);
+    QCOMPARE(arrived.size(), 0);
+
+    // A move after the halt plays as usual.
+    m_figure->glideTo(start, 100);
+    m_now += 100;
+    m_figure->advance();
+    QCOMPARE(window()->position(), start);
+    QCOMPARE(arrived.size(), 1);
+}
+
+void TestCharacterWindow::mouthFollowsTheSpeech()
+{
+    appearAtOnce();
+    const CharacterAnimations a = m_file->animations();
+    m_figure->beginSpeech({ { "pau", 100 }, { "ow", 300 }, { "pau", 400 } });
+    m_figure->setSpeechPosition(150);
+    QVERIFY(window()->frame().elements.contains(QStringLiteral("mouth_round")));
+    m_figure->setSpeechPosition(350);
+    QVERIFY(window()->frame().elements.contains(a.mouthClosed));
+    m_figure->setSpeechPosition(150);
+    m_figure->halt();
+    QVERIFY(window()->frame().elements.contains(a.mouthClosed));
+}
+
+QTEST_MAIN(TestCharacterWindow)
+#include "tst_characterwindow.moc"
