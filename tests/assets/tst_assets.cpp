@@ -130,6 +130,7 @@ private Q_SLOTS:
     void everyCoverPieceHidesSomethingToSee_data();
     void everyCoverPieceHidesSomethingToSee();
     void iconHoldsThreePaletteImages();
+    void twoColourImageMatchesTheColourOne();
     void iconReadsBackThroughQt();
     void windowIconCoversSmallAndLargeSizes();
     void makeIconRefusesBadPixelImages_data();
@@ -277,6 +278,39 @@ void TestAssets::iconHoldsThreePaletteImages()
             QVERIFY2(opaqueColours.contains(colour),
                      qPrintable(QStringLiteral("image %1 lacks colour %2").arg(i).arg(colour)));
     }
+}
+
+void TestAssets::twoColourImageMatchesTheColourOne()
+{
+    QFile file(QStringLiteral(":/icons/talvoro.ico"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<IconEntry> entries = parseIcon(file.readAll());
+    QCOMPARE(entries.size(), 3);
+    const IconEntry &mono = entries.at(0);
+    const IconEntry &colour = entries.at(1);
+    QCOMPARE(mono.transparent, colour.transparent);
+    // White stays white, black and the grey shadow turn black, the cyan title bar turns into
+    // stripes: of two cyan pixels one above the other, one is black and one white.
+    int stripePairs = 0;
+    for (qsizetype p = 0; p < colour.indices.size(); ++p) {
+        if (colour.transparent.at(p))
+            continue;
+        const int c = colour.indices.at(p);
+        const int m = mono.indices.at(p);
+        if (c == 15)
+            QCOMPARE(m, 1);
+        else if (c == 0 || c == 8)
+            QCOMPARE(m, 0);
+        const qsizetype below = p + 32;
+        if (c == 14 && below < colour.indices.size() && colour.indices.at(below) == 14
+            && !colour.transparent.at(below)) {
+            QVERIFY2(m != mono.indices.at(below),
+                     qPrintable(
+                         QStringLiteral("title bar not striped at %1,%2").arg(p % 32).arg(p / 32)));
+            ++stripePairs;
+        }
+    }
+    QVERIFY(stripePairs > 0);
 }
 
 void TestAssets::iconReadsBackThroughQt()
