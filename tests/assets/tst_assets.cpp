@@ -64,6 +64,10 @@ static QList<IconEntry> parseIcon(const QByteArray &data)
     }
     const int count = le16(data, 4);
     qsizetype endOfLast = 6 + 16 * count;
+    if (data.size() < endOfLast) {
+        QTest::qFail("icon directory runs past the end", __FILE__, __LINE__);
+        return entries;
+    }
     for (int i = 0; i < count; ++i) {
         const qsizetype dir = 6 + 16 * i;
         IconEntry entry;
