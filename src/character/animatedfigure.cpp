@@ -36,122 +36,122 @@ void AnimatedFigure::setAvoidRect(const QRect &rect)
     m_avoid = rect;
 }
 
-void AnimatedFigure::emitLater(bool *pending, void (AnimatedFigure::*signal)())
-{
-    // Never from inside the call that asked: the caller's queue is still mid-step then.
-    *pending = true;
-    QTimer::singleShot(0, this, [this, pending, signal] {
-        if (*pending) {
-            *pending = false;
-            Q_EMIT(this->*signal)();
-        }
-    });
-}
-
 void AnimatedFigure::appear(bool fast)
 {
-    const qint64 now = m_clock();
     if (!m_window->isVisible()) {
         if (!m_placed)
             m_window->setPosition(placeClearOf(m_avoid));
         m_placed = true;
-        m_animator.appear(now, fast);
+        m_animator.appear(m_clock(), fast);
         m_window->setFrame(m_animator.frame());
         m_window->show();
     }
-    if (m_animator.state() == Animator::State::Appearing) {
-        m_appearPending = true;
-        scheduleNext(now);
-    } else {
-        emitLater(&m_appearPending, &AnimatedFigure::appeared);
-        advance();
-    }
+    m_owesAppeared = true;
+    refresh();
 }
 
 void AnimatedFigure::glideTo(QPoint topLeft, int durationMs)
 {
-    advance();
+    refresh();
     const qint64 now = m_clock();
     m_placed = true;
     m_glideFrom = m_window->position();
     m_glideTo = clampOnScreen(topLeft);
-    if (durationMs <= 0 || m_glideFrom == m_glideTo) {
+    m_gliding = durationMs > 0 && m_glideFrom != m_glideTo;
+    if (m_gliding) {
+        m_glideStart = now;
+        m_glideMs = durationMs;
+        m_animator.startMoving(now, m_glideTo.x() - m_glideFrom.x());
+    } else {
         m_window->setPosition(m_glideTo);
-        emitLater(&m_arrivalPending, &AnimatedFigure::arrived);
-        return;
     }
-    m_gliding = true;
-    m_glideStart = now;
-    m_glideMs = durationMs;
-    m_animator.startMoving(now, m_glideTo.x() - m_glideFrom.x());
-    m_window->setFrame(m_animator.frame());
-    scheduleNext(now);
+    m_owesArrived = true;
+    refresh();
 }
 
 void AnimatedFigure::halt()
 {
-    advance();
+    refresh();
     const qint64 now = m_clock();
-    m_appearPending = false;
-    m_arrivalPending = false;
     if (m_gliding) {
         m_gliding = false;
         m_animator.stopMoving(now);
     }
     m_animator.completeAppearance(now);
     m_animator.endSpeech();
-    m_window->setFrame(m_animator.frame());
-    scheduleNext(now);
+    m_owesAppeared = false;
+    m_owesArrived = false;
+    refresh();
 }
 
 void AnimatedFigure::beginSpeech(const PhonemeTrack &track)
 {
     m_animator.beginSpeech(track);
-    advance();
+    refresh();
 }
 
 void AnimatedFigure::setSpeechPosition(int ms)
 {
     m_animator.setSpeechPosition(ms);
-    advance();
+    refresh();
 }
 
 void AnimatedFigure::endSpeech()
 {
     m_animator.endSpeech();
-    advance();
+    refresh();
 }
 
-void AnimatedFigure::advance()
+bool AnimatedFigure::appearedDue() const
+{
+    return m_owesAppeared && m_animator.state() != Animator::State::Appearing;
+}
+
+bool AnimatedFigure::arrivedDue() const
+{
+    return m_owesArrived && !m_gliding;
+}
+
+void AnimatedFigure::refresh()
 {
     const qint64 now = m_clock();
-    bool arrived = false;
     if (m_gliding) {
         const double t = std::clamp(double(now - m_glideStart) / m_glideMs, 0.0, 1.0);
         // Eases in and out, as something with a little weight would.
         const double eased = t * t * (3.0 - 2.0 * t);
-        const QPoint at = m_glideFrom + QPointF(QPointF(m_glideTo - m_glideFrom) * eased).toPoint();
-        m_window->setPosition(t >= 1.0 ? m_glideTo : at);
+        const QPointF offset = QPointF(m_glideTo - m_glideFrom) * eased;
+        m_window->setPosition(t >= 1.0 ? m_glideTo : m_glideFrom + offset.toPoint());
         if (t >= 1.0) {
             m_gliding = false;
             m_animator.stopMoving(now);
-            arrived = true;
         }
     }
-    const bool wasAppearing = m_animator.state() == Animator::State::Appearing;
     m_animator.advance(now);
     m_window->setFrame(m_animator.frame());
     scheduleNext(now);
-    if (wasAppearing && m_animator.state() != Animator::State::Appearing && m_appearPending) {
-        m_appearPending = false;
+}
+
+void AnimatedFigure::advance()
+{
+    refresh();
+    // Signals go out only from here, never from inside a call made by the one listening.
+    if (appearedDue()) {
+        m_owesAppeared = false;
         Q_EMIT appeared();
     }
-    if (arrived)
-        Q_EMIT this->arrived();
+    if (arrivedDue()) {
+        m_owesArrived = false;
+        Q_EMIT arrived();
+    }
+    scheduleNext(m_clock());
 }
 
 void AnimatedFigure::scheduleNext(qint64 now)
 {
+    if (appearedDue() || arrivedDue()) {
+        m_timer.start(0);
+        return;
+    }
     qint64 next = m_animator.nextChangeAt();
     if (m_gliding)
         next = now + Animator::AppearStepMs;

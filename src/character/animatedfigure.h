@@ -33,14 +33,18 @@ public:
     QWindow *window() const override;
 
     const Animator &animator() const { return m_animator; }
-    // Brings window and picture up to the clock's time; the timer calls it, tests may too.
+    // Brings window and picture up to the clock's time and signals what has finished; the
+    // timer calls it, tests may too.
     void advance();
 
 private:
     QPoint placeClearOf(const QRect &avoid) const;
     QPoint clampOnScreen(QPoint topLeft) const;
+    // Brings window and picture up to the clock's time without a signal.
+    void refresh();
     void scheduleNext(qint64 now);
-    void emitLater(bool *pending, void (AnimatedFigure::*signal)());
+    bool appearedDue() const;
+    bool arrivedDue() const;
 
     std::unique_ptr<CharacterWindow> m_window;
     Animator m_animator;
@@ -48,8 +52,8 @@ private:
     QTimer m_timer;
     QRect m_avoid;
     bool m_placed = false;
-    bool m_appearPending = false;
-    bool m_arrivalPending = false;
+    bool m_owesAppeared = false;
+    bool m_owesArrived = false;
     bool m_gliding = false;
     QPoint m_glideFrom;
     QPoint m_glideTo;

@@ -293,6 +293,13 @@ void TestCharacterWindow::haltStopsAGlideWhereItIs()
     m_figure->advance();
     QCOMPARE(window()->position(), start);
     QCOMPARE(arrived.size(), 1);
+
+    // Halted when its time is up but before the timer saw it: dropped all the same.
+    m_figure->glideTo(stopped, 100);
+    m_now += 150;
+    m_figure->halt();
+    QTest::qWait(20);
+    QCOMPARE(arrived.size(), 1);
 }
 
 void TestCharacterWindow::mouthFollowsTheSpeech()
