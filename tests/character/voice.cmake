@@ -5,3 +5,11 @@ talvoro_add_test(textnormaliser
 talvoro_add_test(speechqueue
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_speechqueue.cpp ${CMAKE_CURRENT_LIST_DIR}/fakefigure.h
     LIBRARIES talvoro_character)
+talvoro_add_test(voiceplayback
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voiceplayback.cpp
+    LIBRARIES talvoro_character)
+target_compile_definitions(tst_voiceplayback PRIVATE
+    TALVORO_CHARACTER_SOURCE="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")
+talvoro_add_test(voicesession SESSION
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voicesession.cpp ${CMAKE_CURRENT_LIST_DIR}/fakefigure.h
+    LIBRARIES talvoro_character)
