@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include "leveloption.h"
 #include "picturebox.h"
 #include "picturefile.h"
-#include "silentaccessible.h"
 #include "spokencommands.h"
+#include "statuslabel.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -173,7 +174,7 @@ void MainWindow::buildControls()
     m_optionGroup = new QButtonGroup(this);
     m_optionGroup->setExclusive(true);
     for (int i = 0; i < Drill::LevelCount; ++i) {
-        auto *option = new QRadioButton(QString::fromLatin1(options[i].text), this);
+        auto *option = new LevelOption(QString::fromLatin1(options[i].text), this);
         option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         option->setGeometry(twips(8400, 840 + 480 * i, 3135, 375));
         setBackgroundColor(option, options[i].background);
@@ -226,7 +227,6 @@ void MainWindow::buildControls()
     m_lblshow = new QLabel(this);
     m_lblshow->setObjectName(QStringLiteral("lblshow"));
     m_lblshow->setGeometry(twips(0, 8520, 135, 135));
-    SilentAccessible::apply(m_lblshow);
 
     struct StatusRow
     {
@@ -248,18 +248,18 @@ void MainWindow::buildControls()
     };
     const QMetaEnum labelNames = QMetaEnum::fromType<Drill::Label>();
     for (const StatusRow &row : statusRows) {
-        auto *label = new QLabel(Drill::initialText(row.label), this);
+        QLabel *label;
+        if (row.label == Drill::Label::lblscore) {
+            label = new QLabel(Drill::initialText(row.label), this);
+            setTextColor(label, QPalette::WindowText, QColor(192, 192, 192));
+            label->setAccessibleName(QStringLiteral("Score"));
+        } else {
+            label = new StatusLabel(Drill::initialText(row.label), this);
+        }
         label->setObjectName(QString::fromLatin1(labelNames.valueToKey(int(row.label))));
         label->setGeometry(row.place);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_statusLabels[std::size_t(row.label)] = label;
-        if (row.label == Drill::Label::lblscore) {
-            setTextColor(label, QPalette::WindowText, QColor(192, 192, 192));
-            label->setAccessibleName(QStringLiteral("Score"));
-        } else {
-            label->setVisible(false);
-            SilentAccessible::apply(label);
-        }
     }
 
     m_timer1 = new QTimer(this);
