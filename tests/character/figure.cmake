@@ -11,3 +11,11 @@ talvoro_add_test(characterwindow SOURCES tst_characterwindow.cpp LIBRARIES talvo
 target_compile_definitions(tst_characterwindow PRIVATE ${shipped_character})
 target_compile_definitions(tst_characterfile PRIVATE
     TALVORO_TINY_CHARACTER="${CMAKE_CURRENT_SOURCE_DIR}/tiny.acs")
+
+# The same on a real X display with no window manager: placement, mask and focus as X11 has them.
+add_test(NAME characterwindow_x11
+    COMMAND ${CMAKE_SOURCE_DIR}/tests/session/run.sh ${TALVORO_SESSION_DIR}
+            $<TARGET_FILE:tst_characterwindow>)
+set_tests_properties(characterwindow_x11 PROPERTIES
+    FIXTURES_REQUIRED session RESOURCE_LOCK session
+    ENVIRONMENT QT_QPA_FONTDIR=/usr/share/fonts/truetype)
