@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 /** @brief The character on screen: its window, where it goes, and when it says so. */
 class TestCharacterWindow : public QObject
@@ -21,6 +22,7 @@ private Q_SLOTS:
 
     void createBuildsAFigureFromTheFile();
     void neverTakesTheFocus();
+    void closingTheMainWindowIsClosingTheLast();
     void outlineFollowsTheArt();
     void repaintsOnlyWhenThePictureChanges();
     void appearedComesWhenTheAnimationEnds();
@@ -96,6 +98,21 @@ void TestCharacterWindow::neverTakesTheFocus()
     window()->requestActivate();
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::focusWindow(), &main);
+}
+
+void TestCharacterWindow::closingTheMainWindowIsClosingTheLast()
+{
+    QRasterWindow main;
+    main.resize(300, 200);
+    main.show();
+    appearAtOnce();
+    // Only a running application quits with its last window: run one.
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    QTimer stuck;
+    stuck.setSingleShot(true);
+    connect(&stuck, &QTimer::timeout, qGuiApp, [] { QCoreApplication::exit(1); });
+    stuck.start(10000);
+    QCOMPARE(QGuiApplication::exec(), 0);
 }
 
 void TestCharacterWindow::outlineFollowsTheArt()
