@@ -36,7 +36,7 @@ struct CharacterAnimations
     int blinkMaxIntervalMs = 5000;
     QString mouthClosed; // silence, and every phoneme without a shape of its own
     QList<MouthShape> mouthShapes;
-    int appearMs = 500;         // the grow-and-fade-in when first shown
+    int appearMs = 500;         // growing out of the ground when first shown
     double moveLeanDegrees = 0; // tilt while moving, clockwise when heading right
 };
 
