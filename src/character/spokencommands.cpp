@@ -3,8 +3,6 @@
 
 #include "speaker.h"
 
-#include <QCoreApplication>
-
 SpokenCommands::SpokenCommands(Speaker &speaker, QObject *parent)
     : QObject(parent)
     , m_speaker(speaker)
@@ -48,5 +46,5 @@ void SpokenCommands::readAloud(const QString &text)
 
 void SpokenCommands::exit()
 {
-    QCoreApplication::exit(0);
+    Q_EMIT exitRequested(0);
 }

@@ -24,8 +24,11 @@ public Q_SLOTS:
     void shutUp();
     // The text exactly as given, even when it is empty.
     void readAloud(const QString &text);
-    // Ends the event loop at once; speech still queued is not waited for.
+    // Asks for the program to end at once; speech still queued is not waited for.
     void exit();
+
+Q_SIGNALS:
+    void exitRequested(int status);
 
 private:
     Speaker &m_speaker;

@@ -47,6 +47,8 @@ int main(int argc, char *argv[])
     Startup startup(window, agent.characters(), speaker, random, reporter);
     QObject::connect(&agent, &AgentControl::failed, &startup, &Startup::fail);
     QObject::connect(&window, &MainWindow::closed, &app, &QCoreApplication::quit);
+    QObject::connect(&commands, &SpokenCommands::exitRequested, &app, &QCoreApplication::exit);
+    QObject::connect(&startup, &Startup::exitRequested, &app, &QCoreApplication::exit);
 
     if (!startup.run())
         return Startup::ExitFailure;

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaEnum>
+#include <QMoveEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -92,6 +93,8 @@ MainWindow::MainWindow(Drill &drill, SpokenCommands &commands, QWidget *parent)
     arrangeTabOrder();
     connectControls();
     connectDrill();
+    // The answer box has the focus when the window first appears.
+    m_text1->setFocus(Qt::OtherFocusReason);
 }
 
 MainWindow::~MainWindow() = default;
@@ -464,7 +467,14 @@ void MainWindow::paintEvent(QPaintEvent *)
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    Q_EMIT shown(frameGeometry());
+    Q_EMIT placed(frameGeometry());
+}
+
+void MainWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    if (isVisible())
+        Q_EMIT placed(frameGeometry());
 }
 
 void MainWindow::closeEvent(QCloseEvent *event)

@@ -54,8 +54,8 @@ public:
 
 Q_SIGNALS:
     void failed(const QString &message);
-    // The window was shown, with its frame at this place on the screen.
-    void shown(const QRect &frameGeometry);
+    // The window was shown, or moved while shown: its frame is now at this place on the screen.
+    void placed(const QRect &frameGeometry);
     // The player closed the window.
     void closed();
 
@@ -63,6 +63,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:

@@ -8,7 +8,6 @@
 #include "randomsource.h"
 #include "speakerrelay.h"
 
-#include <QCoreApplication>
 #include <QWindow>
 
 Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRelay &speaker,
@@ -22,7 +21,7 @@ Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRel
     , m_applicationDirectory(::applicationDirectory())
 {
     connect(&m_window, &MainWindow::failed, this, &Startup::fail);
-    connect(&m_window, &MainWindow::shown, this, [this](const QRect &frame) {
+    connect(&m_window, &MainWindow::placed, this, [this](const QRect &frame) {
         if (m_character)
             m_character->setAvoidRect(frame);
     });
@@ -116,5 +115,5 @@ void Startup::fail(const QString &message)
     m_window.hide();
     m_reporter.report(message);
     if (!m_running)
-        QCoreApplication::exit(ExitFailure);
+        Q_EMIT exitRequested(ExitFailure);
 }

@@ -45,6 +45,10 @@ public Q_SLOTS:
     // Ends the program for this reason; only the first failure is reported.
     void fail(const QString &message);
 
+Q_SIGNALS:
+    // A failure after start-up: the event loop must end with this status.
+    void exitRequested(int status);
+
 private:
     MainWindow &m_window;
     CharacterCollection &m_characters;

@@ -637,6 +637,7 @@ void TestMainWindow::exitEndsTheEventLoop()
     Form form;
     QVERIFY(form.startUp());
     QEventLoop loop;
+    connect(&form.commands, &SpokenCommands::exitRequested, &loop, &QEventLoop::exit);
     QTimer::singleShot(0, &form.window, [&] {
         QTest::mouseClick(form.child<QPushButton *>("Command2"), Qt::LeftButton);
     });
