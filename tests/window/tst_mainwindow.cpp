@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill.h"
 #include "mainwindow.h"
+#include "messageboxprompter.h"
 #include "picturebox.h"
 #include "picturefixture.h"
 #include "recordingprompter.h"
@@ -14,6 +15,7 @@
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -131,6 +133,8 @@ private Q_SLOTS:
     void spokenCommandButtons();
     void enterInTheFreeTextBoxReadsTheTextBeforeTheLineBreak();
     void exitEndsTheEventLoop();
+    void promptIsOneOkBoxTitledWithTheProgramName_data();
+    void promptIsOneOkBoxTitledWithTheProgramName();
 };
 
 void TestMainWindow::everyControlIsAsDesigned_data()
@@ -645,6 +649,40 @@ void TestMainWindow::exitEndsTheEventLoop()
     QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
     QCOMPARE(loop.exec(), 0);
     QCOMPARE(form.speaker.take(), QStringList());
+}
+
+void TestMainWindow::promptIsOneOkBoxTitledWithTheProgramName_data()
+{
+    QTest::addColumn<QString>("closedBy");
+    QTest::newRow("OK") << "OK";
+    QTest::newRow("Escape") << "Escape";
+    QTest::newRow("title bar") << "title bar";
+}
+
+void TestMainWindow::promptIsOneOkBoxTitledWithTheProgramName()
+{
+    QFETCH(QString, closedBy);
+    QWidget parent;
+    MessageBoxPrompter prompter(&parent);
+    QStringList seen;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        seen << box->windowTitle() << box->text() << QString::number(int(box->icon()))
+             << QString::number(box->buttons().size());
+        if (closedBy == QLatin1String("OK"))
+            box->button(QMessageBox::Ok)->click();
+        else if (closedBy == QLatin1String("Escape"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+    });
+    // Returns only once the box is closed.
+    prompter.showMessage(QStringLiteral("Correct Password"));
+    QCOMPARE(seen,
+             QStringList({ "Talvoro", "Correct Password", QString::number(int(QMessageBox::NoIcon)),
+                           "1" }));
 }
 
 QTEST_MAIN(TestMainWindow)
