@@ -10,7 +10,6 @@
 #include "startup.h"
 
 #include <QApplication>
-#include <QIcon>
 
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +30,6 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvoro"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/talvoro.svg")));
     // The character's own window must not keep the program alive once the main window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,6 +6,7 @@
 #include "picturefile.h"
 #include "spokencommands.h"
 #include "statuslabel.h"
+#include "talvoroicon.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -83,6 +84,7 @@ MainWindow::MainWindow(Drill &drill, SpokenCommands &commands, QWidget *parent)
     substituteDesignFamily();
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Talvoro"));
+    setWindowIcon(talvoroIcon());
     setFont(defaultFont());
     setFixedSize(ClientWidth, ClientHeight);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);

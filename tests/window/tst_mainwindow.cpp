@@ -275,6 +275,9 @@ void TestMainWindow::windowIsFixedAndNoOptionIsSelectedAtCreation()
     Form form;
     QCOMPARE(form.window.objectName(), QStringLiteral("Form1"));
     QCOMPARE(form.window.windowTitle(), QStringLiteral("Talvoro"));
+    const QList<QSize> iconSizes = form.window.windowIcon().availableSizes();
+    QVERIFY(iconSizes.contains(QSize(16, 16)));
+    QVERIFY(iconSizes.contains(QSize(32, 32)));
     QCOMPARE(form.window.minimumSize(), QSize(794, 575));
     QCOMPARE(form.window.maximumSize(), QSize(794, 575));
     for (int level = 1; level <= 6; ++level)
