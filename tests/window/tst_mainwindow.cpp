@@ -122,6 +122,8 @@ private Q_SLOTS:
 
     void startAsksAQuestionAndEnterInTheAnswerBoxJudgesIt();
     void keysReachTheBoxAndEnterWithoutAGameOnlyReminds();
+    void aPerfectGameUncoversAllAndEnablesTheNextLevel();
+    void closingTheWindowIsReported();
     void answerTimerRunsOnceOnTimedLevels();
     void levelOptionsLoadTheirPictures_data();
     void levelOptionsLoadTheirPictures();
@@ -477,6 +479,34 @@ void TestMainWindow::keysReachTheBoxAndEnterWithoutAGameOnlyReminds()
     QCOMPARE(form.speaker.take(), QStringList({ "speak:You have to click start to begin" }));
     QCOMPARE(text1->text(), QStringLiteral("12"));
     QCOMPARE(form.text("lblQ"), QStringLiteral("0"));
+}
+
+void TestMainWindow::aPerfectGameUncoversAllAndEnablesTheNextLevel()
+{
+    Form form;
+    QVERIFY(form.startUp());
+    // Every draw is 0: each number is 5,000 (a leading 0 becomes 5 on level 1).
+    QTest::mouseClick(form.child<QPushButton *>("cmdBegin"), Qt::LeftButton);
+    for (int question = 1; question <= 10; ++question) {
+        QCOMPARE(form.text("Label2"), QStringLiteral("5000"));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("5000"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    }
+    QCOMPARE(form.coversShown(), QStringLiteral("0000000000"));
+    QCOMPARE(form.text("lblscore"), QStringLiteral("10"));
+    QCOMPARE(form.text("lblplay"), QStringLiteral("off"));
+    QVERIFY(form.child<QRadioButton *>("Option2")->isEnabled());
+    QVERIFY(!form.child<QRadioButton *>("Option3")->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), form.child<QWidget *>("cmdBegin"));
+}
+
+void TestMainWindow::closingTheWindowIsReported()
+{
+    Form form;
+    QVERIFY(form.startUp());
+    QSignalSpy closed(&form.window, &MainWindow::closed);
+    QVERIFY(form.window.close());
+    QCOMPARE(closed.size(), 1);
 }
 
 void TestMainWindow::answerTimerRunsOnceOnTimedLevels()
