@@ -64,6 +64,11 @@ static std::optional<JpegFrameHeader> readFrameHeader(QFile &file, QString *why)
         const bool isFrame =
             marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (isFrame) {
+            // Precision, height, width and the component count at least.
+            if (length < 8) {
+                *why = QStringLiteral("its JPEG frame header is damaged");
+                return std::nullopt;
+            }
             const QByteArray body = file.read(5);
             if (body.size() != 5) {
                 *why = QStringLiteral("its JPEG header is cut short");

@@ -73,6 +73,8 @@ private Q_SLOTS:
                               << "not a JPEG";
         QTest::newRow("huge progressive") << "huge progressive"
                                           << "too large";
+        QTest::newRow("frame header too short") << "short frame"
+                                                << "damaged";
     }
     void refusesBrokenFiles()
     {
@@ -99,6 +101,8 @@ private Q_SLOTS:
             QVERIFY(PictureFixture::write(path, "not a picture\n"));
         else if (kind == QLatin1String("huge progressive"))
             QVERIFY(PictureFixture::write(path, withFrameSize(jpeg, 30000, 30000)));
+        else if (kind == QLatin1String("short frame"))
+            QVERIFY(PictureFixture::write(path, withFrameLength(jpeg, 2)));
 
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
@@ -123,20 +127,39 @@ private Q_SLOTS:
     }
 
 private:
-    // The same stream with its frame header claiming another size.
-    static QByteArray withFrameSize(QByteArray jpeg, int width, int height)
+    // Where the frame header's marker starts, or -1.
+    static qsizetype frameHeaderAt(const QByteArray &jpeg)
     {
         for (qsizetype i = 2; i + 9 < jpeg.size(); ++i) {
             const auto marker = quint8(jpeg[i + 1]);
-            if (quint8(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2)) {
-                jpeg[i + 5] = char(height >> 8);
-                jpeg[i + 6] = char(height & 0xFF);
-                jpeg[i + 7] = char(width >> 8);
-                jpeg[i + 8] = char(width & 0xFF);
-                return jpeg;
-            }
+            if (quint8(jpeg[i]) == 0xFF && (marker == 0xC0 || marker == 0xC2))
+                return i;
         }
-        return {};
+        return -1;
+    }
+
+    // The same stream with its frame header claiming another size.
+    static QByteArray withFrameSize(QByteArray jpeg, int width, int height)
+    {
+        const qsizetype at = frameHeaderAt(jpeg);
+        if (at < 0)
+            return {};
+        jpeg[at + 5] = char(height >> 8);
+        jpeg[at + 6] = char(height & 0xFF);
+        jpeg[at + 7] = char(width >> 8);
+        jpeg[at + 8] = char(width & 0xFF);
+        return jpeg;
+    }
+
+    // The same stream with its frame header's length field set to length.
+    static QByteArray withFrameLength(QByteArray jpeg, int length)
+    {
+        const qsizetype at = frameHeaderAt(jpeg);
+        if (at < 0)
+            return {};
+        jpeg[at + 2] = char(length >> 8);
+        jpeg[at + 3] = char(length & 0xFF);
+        return jpeg;
     }
 
     QTemporaryDir m_dir;

@@ -172,6 +172,11 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
     QCOMPARE(program.journal, expected);
     QVERIFY(shown.isEmpty());
     QVERIFY(!program.window.isVisible());
+    // Level 1 is selected, and its picture read, before the background: a level picture that
+    // cannot be read ends start-up with no background loaded.
+    QCOMPARE(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked(),
+             requests == 12);
+    QVERIFY(program.window.background().isNull());
 }
 
 void TestStartup::aLaterFailureEndsTheProgramWithStatusOne_data()
