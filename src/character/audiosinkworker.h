@@ -24,8 +24,9 @@ class AudioSinkWorker : public QObject
 {
     Q_OBJECT
 public:
-    // A sound whose playback makes no progress for this long has lost its sound server.
-    static constexpr int StallMs = 2000;
+    // A sound whose playback makes no progress for this long has lost its sound server. A null
+    // sink was seen to pause for over a second now and then: stay well clear of that.
+    static constexpr int StallMs = 5000;
     static constexpr int TickMs = 20;
 
     explicit AudioSinkWorker(QObject *parent = nullptr);
