@@ -152,6 +152,7 @@ private Q_SLOTS:
 
     void speaksTheTextItWasGiven();
     void stopCutsTheSoundAtOnce();
+    void runningDryIsNoEnd();
 
 private:
     CaptureReader m_capture;
@@ -234,6 +235,33 @@ void TestVoiceSession::stopCutsTheSoundAtOnce()
     // What the output still held when stopped may sound; not the seconds of text left.
     const int after = loudMs(m_capture.take());
     QVERIFY2(after < 500, qPrintable(QStringLiteral("%1 ms after stop").arg(after)));
+}
+
+void TestVoiceSession::runningDryIsNoEnd()
+{
+    srand(5);
+    const SpeechClip first = Synthesiser::synthesise(QStringLiteral("one"), VoiceSettings());
+    const SpeechClip second = Synthesiser::synthesise(QStringLiteral("two"), VoiceSettings());
+    SinkAudioOutput output;
+    QSignalSpy finished(&output, &AudioOutput::finished);
+    QSignalSpy failed(&output, &AudioOutput::failed);
+    m_capture.take();
+
+    // The sink idles once it has played all it had; more sound after a while must still play.
+    output.begin();
+    output.append(first.pcm);
+    QTest::qWait(first.durationMs() + 800);
+    QCOMPARE(finished.count(), 0);
+    output.append(second.pcm);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTest::qWait(300);
+    QCOMPARE(failed.count(), 0);
+    const QByteArray heard = m_capture.take();
+    const double matchFirst = bestMatch(heard, first.pcm);
+    const double matchSecond = bestMatch(heard, second.pcm);
+    QVERIFY2(matchFirst > 0.9 && matchSecond > 0.9,
+             qPrintable(QStringLiteral("%1, %2").arg(matchFirst).arg(matchSecond)));
 }
 
 QTEST_GUILESS_MAIN(TestVoiceSession)
