@@ -13,3 +13,10 @@ target_compile_definitions(tst_voiceplayback PRIVATE
 talvoro_add_test(voicesession SESSION
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voicesession.cpp ${CMAKE_CURRENT_LIST_DIR}/fakefigure.h
     LIBRARIES talvoro_character)
+talvoro_add_test(charactertool
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_charactertool.cpp
+    LIBRARIES Qt6::Core)
+add_dependencies(tst_charactertool talvoro-character)
+target_compile_definitions(tst_charactertool PRIVATE
+    TALVORO_CHARACTER_TOOL="$<TARGET_FILE:talvoro-character>"
+    TALVORO_CHARACTER_SOURCE="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")
