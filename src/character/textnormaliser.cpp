@@ -112,6 +112,22 @@ bool hasSomethingToSay(const QString &words)
     return std::any_of(words.cbegin(), words.cend(), [](QChar c) { return c.isLetterOrNumber(); });
 }
 
+// Text without clause marks that would take long to synthesise in one go.
+QStringList cutBetweenWords(const QString &text, qsizetype limit)
+{
+    QStringList stretches;
+    QStringView rest(text);
+    while (rest.size() > limit) {
+        qsizetype cut = rest.left(limit + 1).lastIndexOf(QLatin1Char(' '));
+        if (cut <= 0)
+            cut = limit;
+        stretches << rest.left(cut).toString();
+        rest = rest.mid(cut).trimmed();
+    }
+    stretches << rest.toString();
+    return stretches;
+}
+
 } // namespace
 
 QString TextNormaliser::cardinal(qint64 n)
@@ -190,8 +206,10 @@ QList<TextNormaliser::Piece> TextNormaliser::pieces(const QString &text)
                 add(sentence, SentencePauseMs);
                 continue;
             }
-            for (const QString &clause : sentence.split(clauseEnd, Qt::SkipEmptyParts))
-                add(clause, ClausePauseMs);
+            for (const QString &clause : sentence.split(clauseEnd, Qt::SkipEmptyParts)) {
+                for (const QString &stretch : cutBetweenWords(clause, LongClause))
+                    add(stretch, ClausePauseMs);
+            }
             pendingPause = std::max(pendingPause, int(SentencePauseMs));
         }
         pendingPause = std::max(pendingPause, int(LinePauseMs));

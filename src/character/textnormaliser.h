@@ -27,6 +27,8 @@ public:
     static constexpr int LinePauseMs = 350;
     // A sentence longer than this is cut at its commas, so that its first sound comes soon.
     static constexpr int LongSentence = 90;
+    // A clause still longer than this is cut between words, or anywhere if it has no spaces.
+    static constexpr int LongClause = 160;
 
     // The words for text, as one stretch; line breaks become pauses (commas).
     static QString normalise(const QString &text);

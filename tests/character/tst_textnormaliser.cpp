@@ -130,6 +130,15 @@ void TestTextNormaliser::cutsTextIntoPieces_data()
         << Pieces{ { "When the sun goes down over the quiet hills,", clause },
                    { "the birds come home to their nests,", clause },
                    { "and the night begins to fall.", 0 } };
+    const QString la = QStringLiteral("la ");
+    QTest::newRow("long clause cut between words")
+        << la.repeated(60) + "!"
+        << Pieces{ { la.repeated(53).trimmed(), clause }, { la.repeated(7).trimmed() + "!", 0 } };
+    const QString letters = QString(400, QLatin1Char('a'));
+    QTest::newRow("endless word cut anyway") << letters
+                                             << Pieces{ { letters.left(160), clause },
+                                                        { letters.left(160), clause },
+                                                        { letters.left(80), 0 } };
     QTest::newRow("short sentence keeps its commas")
         << "Well, yes, 1, 2" << Pieces{ { "Well, yes, one, two", 0 } };
 }
