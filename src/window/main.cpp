@@ -50,6 +50,13 @@ int main(int argc, char *argv[])
 
     if (!startup.run())
         return Startup::ExitFailure;
+#ifdef TALVORO_TEST_HOOKS
+    // Only the end-to-end tests' own build gets here: they must know which numbers will come.
+    // Start-up has seeded from the clock already, and nothing has been drawn yet.
+    if (const qsizetype at = QApplication::arguments().indexOf(QStringLiteral("--test-seed"));
+        at >= 0 && at + 1 < QApplication::arguments().size())
+        random.seed(QApplication::arguments().at(at + 1).toULongLong());
+#endif
     window.show();
     return app.exec();
 }
