@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_CAPTUREREADER_H
+#define TALVORO_CAPTUREREADER_H
+
+#include <QByteArray>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <atomic>
+#include <thread>
+#include <utility>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+/** @brief Reads the capturing sink's pipe all along on a thread of its own: unread, the sink would
+ * block. */
+class CaptureReader
+{
+public:
+    CaptureReader() = default;
+    CaptureReader(const CaptureReader &) = delete;
+    CaptureReader &operator=(const CaptureReader &) = delete;
+    ~CaptureReader() { stop(); }
+
+    bool start(const QByteArray &fifo)
+    {
+        m_fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
+        if (m_fd < 0)
+            return false;
+        m_thread = std::thread([this] {
+            char buffer[4096];
+            while (!m_quit) {
+                pollfd p{ m_fd, POLLIN, 0 };
+                if (::poll(&p, 1, 50) <= 0)
+                    continue;
+                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+                if (n > 0) {
+                    QMutexLocker lock(&m_mutex);
+                    m_data.append(buffer, n);
+                }
+            }
+        });
+        return true;
+    }
+    void stop()
+    {
+        m_quit = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
+    }
+    // Everything heard since the last take.
+    QByteArray take()
+    {
+        QMutexLocker lock(&m_mutex);
+        return std::exchange(m_data, {});
+    }
+
+private:
+    int m_fd = -1;
+    std::thread m_thread;
+    std::atomic_bool m_quit = false;
+    QMutex m_mutex;
+    QByteArray m_data;
+};
+
+#endif

@@ -1,0 +1,126 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#ifndef TALVORO_SPEECHMATCH_H
+#define TALVORO_SPEECHMATCH_H
+
+// Finding a known sound (16 kHz mono s16le, as synthesised) inside a recording of what played.
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <utility>
+
+/** @brief Where a reference sound sits best in a recording, and how alike the two are there. */
+struct SpeechMatch
+{
+    double score = 0;      // normalised cross-correlation: 1 for the very same sound
+    qsizetype offset = -1; // in samples, into the recording
+};
+
+inline QList<double> speechSamples(const QByteArray &pcm)
+{
+    QList<double> out(pcm.size() / 2);
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+    for (qsizetype i = 0; i < out.size(); ++i)
+        out[i] = s[i];
+    return out;
+}
+
+inline double correlationAt(const QList<double> &signal, const QList<double> &reference,
+                            qsizetype lag)
+{
+    double sr = 0, ss = 0, rr = 0;
+    for (qsizetype i = 0; i < reference.size(); ++i) {
+        const double s = signal.at(lag + i);
+        sr += s * reference.at(i);
+        ss += s * s;
+        rr += reference.at(i) * reference.at(i);
+    }
+    return ss > 0 && rr > 0 ? sr / std::sqrt(ss * rr) : 0;
+}
+
+// The best normalised cross-correlation of reference anywhere in signal at or after sample
+// `from`. Loudness envelopes find the candidate places, samples confirm them; only
+// the few places whose envelopes fit best are confirmed, which keeps long recordings cheap.
+inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &referencePcm,
+                              qsizetype from = 0, double envelopeFloor = 0.8)
+{
+    const QList<double> signal = speechSamples(signalPcm);
+    const QList<double> reference = speechSamples(referencePcm);
+    SpeechMatch best;
+    if (reference.isEmpty() || signal.size() < from + reference.size())
+        return best;
+    // Loudness every 10 ms over 40 ms: the voice's loudness wobbles with a 20 ms period, which
+    // a shorter window would turn into a pattern that depends on where the frames start.
+    constexpr int Frame = 160;
+    constexpr int Window = 640;
+    constexpr int Candidates = 4;
+    auto envelope = [](const QList<double> &x, qsizetype start) {
+        QList<double> e;
+        for (qsizetype i = start; i + Window <= x.size(); i += Frame) {
+            double sum = 0;
+            for (int j = 0; j < Window; ++j)
+                sum += x.at(i + j) * x.at(i + j);
+            e << std::sqrt(sum / Window);
+        }
+        return e;
+    };
+    const QList<double> es = envelope(signal, from);
+    const QList<double> er = envelope(reference, 0);
+    QList<std::pair<double, qsizetype>> places;
+    for (qsizetype frameLag = 0; frameLag + er.size() <= es.size(); ++frameLag) {
+        const double fit = correlationAt(es, er, frameLag);
+        if (fit >= envelopeFloor)
+            places.append({ fit, frameLag });
+    }
+    std::sort(places.begin(), places.end(), std::greater<>());
+    QList<qsizetype> confirmed;
+    for (const auto &[fit, frameLag] : places) {
+        // Neighbours of a place already confirmed are covered by its search.
+        if (confirmed.size() == Candidates
+            || std::any_of(confirmed.cbegin(), confirmed.cend(),
+                           [lag = frameLag](qsizetype c) { return std::abs(c - lag) <= 2; }))
+            continue;
+        confirmed << frameLag;
+        const qsizetype first = from + std::max<qsizetype>(0, (frameLag - 2) * Frame);
+        for (qsizetype lag = first;
+             lag <= from + (frameLag + 2) * Frame && lag + reference.size() <= signal.size();
+             ++lag) {
+            const double score = correlationAt(signal, reference, lag);
+            if (score > best.score)
+                best = { score, lag };
+        }
+    }
+    return best;
+}
+
+inline double bestMatch(const QByteArray &signalPcm, const QByteArray &referencePcm)
+{
+    return findSpeech(signalPcm, referencePcm).score;
+}
+
+// Milliseconds (1 ms = 16 samples) in which the sound is well above silence.
+inline int loudMs(const QByteArray &pcm)
+{
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
+    int loud = 0;
+    for (qsizetype i = 0; i + 16 <= pcm.size() / 2; i += 16) {
+        if (std::abs(s[i]) > 500)
+            ++loud;
+    }
+    return loud;
+}
+
+inline bool setDefaultSink(const QString &sink)
+{
+    return QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-sink"), sink })
+        == 0;
+}
+
+#endif
