@@ -1,4 +1,4 @@
-# Text normalisation, synthesis, audio output, the request queue and the agent control.
+# Text normalisation, synthesis, audio output, the request queue, and AgentControl that loads characters.
 target_sources(talvoro_character PRIVATE
     agent.cpp agent.h
     audiooutput.h
