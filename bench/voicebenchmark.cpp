@@ -2,8 +2,8 @@
 // How fast the character's voice is: synthesis time against the length of the speech for every
 // line the game says, the delay from a request to its first sound, and how long an answer and
 // the next question take to say.
-#include "audiooutput.h"
 #include "flitesynthesis.h"
+#include "memoryaudiooutput.h"
 #include "sinkaudiooutput.h"
 #include "speakingcharacter.h"
 #include "speechclip.h"
@@ -14,7 +14,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -71,61 +70,20 @@ void synthesise(benchmark::State &state, const QString &text)
 }
 
 /** @brief Plays at the pace of a real speaker, and notes when the first sound arrived. */
-class ClockedOutput : public AudioOutput
+class ClockedOutput : public MemoryAudioOutput
 {
 public:
     ClockedOutput()
-    {
-        m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
-    }
-    bool isAvailable(QString *) override { return true; }
-    void begin() override
-    {
-        m_handedMs = 0;
-        m_finishing = false;
-        m_started = false;
-    }
+        : MemoryAudioOutput(Pace::RealTime)
+    { }
     void append(const QByteArray &pcm) override
     {
         if (!m_firstSound.isValid())
             m_firstSound.start();
-        if (!m_started) {
-            m_clock.start();
-            m_started = true;
-            m_timer.start();
-        }
-        m_handedMs += int(pcm.size() / SpeechClip::BytesPerMs);
+        MemoryAudioOutput::append(pcm);
     }
-    void finish() override
-    {
-        m_finishing = true;
-        tick();
-    }
-    void stop() override { m_timer.stop(); }
 
     QElapsedTimer m_firstSound;
-
-private:
-    void tick()
-    {
-        if (!m_started)
-            return;
-        // Running dry waits for more: like a sink, the clock does not run on silence it lacks.
-        const int played = int(std::min<qint64>(m_clock.elapsed(), m_handedMs));
-        Q_EMIT positionChanged(played);
-        if (m_finishing && played >= m_handedMs) {
-            m_timer.stop();
-            m_started = false;
-            Q_EMIT finished();
-        }
-    }
-
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    int m_handedMs = 0;
-    bool m_finishing = false;
-    bool m_started = false;
 };
 
 struct Rig

@@ -6,7 +6,10 @@
 MemoryAudioOutput::MemoryAudioOutput(Pace pace, QObject *parent)
     : AudioOutput(parent)
     , m_pace(pace)
-{ }
+{
+    m_ticker.setInterval(10);
+    connect(&m_ticker, &QTimer::timeout, this, &MemoryAudioOutput::tick);
+}
 
 bool MemoryAudioOutput::isAvailable(QString *error)
 {
@@ -24,6 +27,10 @@ void MemoryAudioOutput::begin()
     m_position = 0;
     m_playing = true;
     m_finishing = false;
+    if (m_pace == Pace::RealTime) {
+        m_clock.start();
+        m_ticker.start();
+    }
 }
 
 void MemoryAudioOutput::append(const QByteArray &pcm)
@@ -52,9 +59,20 @@ void MemoryAudioOutput::finish()
 
 void MemoryAudioOutput::stop()
 {
+    m_ticker.stop();
     ++m_serial;
     m_playing = false;
     m_finishing = false;
+}
+
+// Like a speaker, the clock does not run on sound it has not been given yet.
+void MemoryAudioOutput::tick()
+{
+    if (!m_playing) {
+        m_ticker.stop();
+        return;
+    }
+    advance(int(m_clock.restart()));
 }
 
 void MemoryAudioOutput::advance(int ms)
@@ -88,6 +106,7 @@ void MemoryAudioOutput::playTo(qsizetype bytes)
     Q_EMIT positionChanged(positionMs());
     // A slot may have stopped or begun another sound.
     if (serial == m_serial && m_finishing && m_position == m_sounds.last().size()) {
+        m_ticker.stop();
         m_playing = false;
         m_finishing = false;
         Q_EMIT finished();

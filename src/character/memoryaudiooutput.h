@@ -4,19 +4,22 @@
 
 #include "audiooutput.h"
 
+#include <QElapsedTimer>
 #include <QList>
+#include <QTimer>
 
 /**
  * @brief An audio output that plays into memory: for writing speech to a file, and for tests.
  *
- * Immediate pace plays a finished sound as soon as the event loop runs; stepped pace plays
- * only as far as advance() says, so tests move playback on without waiting for real time.
+ * Immediate pace plays a finished sound as soon as the event loop runs; real-time pace plays
+ * at the speed of a speaker; stepped pace plays only as far as advance() says, so tests move
+ * playback on without waiting for real time.
  */
 class MemoryAudioOutput : public AudioOutput
 {
     Q_OBJECT
 public:
-    enum class Pace { Stepped, Immediate };
+    enum class Pace { Stepped, Immediate, RealTime };
 
     explicit MemoryAudioOutput(Pace pace = Pace::Stepped, QObject *parent = nullptr);
 
@@ -43,6 +46,7 @@ public:
 
 private:
     void playTo(qsizetype bytes);
+    void tick();
 
     Pace m_pace;
     QString m_unavailable;
@@ -52,6 +56,8 @@ private:
     bool m_playing = false;
     bool m_finishing = false;
     quint64 m_serial = 0;
+    QTimer m_ticker;
+    QElapsedTimer m_clock;
 };
 
 #endif

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "agent.h"
 #include "flitesynthesis.h"
+#include "memoryaudiooutput.h"
 #include "sinkaudiooutput.h"
 #include "synthesiser.h"
 #include "textnormaliser.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void nothingToSayGivesNoSound();
     void synthesisThreadReportsInOrderAndCanBeAbandoned();
 
+    void realTimeOutputPlaysEverythingGiven();
     void noAudioOutputIsAClearError();
     void loadErrorsNameTheFileAndTheFault_data();
     void loadErrorsNameTheFileAndTheFault();
@@ -138,6 +140,20 @@ void TestVoicePlayback::synthesisThreadReportsInOrderAndCanBeAbandoned()
     delete synthesis;
     QCoreApplication::processEvents();
     QCOMPARE(spy.count(), 0);
+}
+
+void TestVoicePlayback::realTimeOutputPlaysEverythingGiven()
+{
+    MemoryAudioOutput output(MemoryAudioOutput::Pace::RealTime);
+    QSignalSpy finished(&output, &AudioOutput::finished);
+    const QByteArray sound(80 * SpeechClip::BytesPerMs, '\x01');
+    output.begin();
+    output.append(sound);
+    output.append(sound);
+    output.finish();
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(output.played(), sound + sound);
+    QCOMPARE(output.positionMs(), 160);
 }
 
 void TestVoicePlayback::noAudioOutputIsAClearError()
