@@ -48,7 +48,6 @@ const QRect CoverPlaces[10] = {
 // (a number one digit away, a different password) stays well below it.
 constexpr double HeardScore = 0.85;
 constexpr double DecoyMargin = 0.03;
-constexpr int BytesPerMs = 32; // 16 kHz mono, 16-bit
 
 // The program's output, or nothing when it failed; a search that finds nothing is no failure.
 std::optional<QString> run(const QString &program, const QStringList &args,
@@ -333,9 +332,9 @@ bool TestEndToEnd::hear(const QStringList &texts, int timeoutMs, QString *why,
         QThread::msleep(250);
         m_heard += m_capture.take();
         const bool timedOut = clock.elapsed() > timeoutMs;
-        // Match only once the voice has paused (or time is up): a sound still arriving is cut.
-        const QByteArray tail = m_heard.right(BytesPerMs * 600);
-        if (!timedOut && (loudMs(m_heard) == 0 || loudMs(tail) > 0))
+        // A text still arriving matches nothing yet: the next round has more of it. The answer
+        // can then follow as soon as the number has been said, well within a timed question.
+        if (!timedOut && loudMs(m_heard) == 0)
             continue;
         qsizetype from = 0;
         found.clear();
@@ -344,10 +343,12 @@ bool TestEndToEnd::hear(const QStringList &texts, int timeoutMs, QString *why,
             found << QStringLiteral("\"%1\" %2").arg(texts.at(i)).arg(match.score, 0, 'f', 2);
             if (match.score < HeardScore)
                 break;
-            const qsizetype start = match.offset * 2;
-            from = start + references.at(i).size();
+            const qsizetype previousEnd = from;
+            from = match.offset * 2 + references.at(i).size();
             if (const auto decoy = decoys.constFind(texts.at(i)); decoy != decoys.cend()) {
-                const QByteArray stretch = m_heard.mid(start, references.at(i).size());
+                // Everything since the previous text: "Incorrect" holds "correct", and only
+                // with what came before does it show that it was the longer word.
+                const QByteArray stretch = m_heard.mid(previousEnd, from - previousEnd);
                 const double other = bestMatch(stretch + QByteArray(32000, 0), reference(*decoy));
                 found.last() += QStringLiteral(" (\"%1\" %2)").arg(*decoy).arg(other, 0, 'f', 2);
                 if (other > match.score - DecoyMargin)
