@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into PREFIX as a user would (cmake --install --prefix) and checks that
 # everything the installed program and the desktop need is where they look for it.
-# cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=... -DLIBDIR=... -DDATADIR=... -DMANDIR=... -P
+# cmake -DBUILD_DIR=... -DPREFIX=... -DBINDIR=... -DLIBDIR=... -DDATADIR=... -DMANDIR=...
+#       -DDOCDIR=... -P installlayout.cmake
 file(REMOVE_RECURSE ${PREFIX})
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
     RESULT_VARIABLE status OUTPUT_QUIET ERROR_VARIABLE errors)
@@ -27,6 +28,7 @@ expect(${program_dir}/Zindrel.acs)
 expect(${DATADIR}/talvoro/Zindrel.acs)
 expect(${BINDIR}/talvoro-character)
 expect(${MANDIR}/man6/talvoro.6.gz)
+expect(${DOCDIR}/copyright)
 
 # The command on the PATH is the program itself, not a copy beside no pictures.
 file(REAL_PATH ${PREFIX}/${BINDIR}/talvoro command)
