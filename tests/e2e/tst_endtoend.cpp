@@ -44,8 +44,10 @@ const QRect CoverPlaces[10] = {
     { 328, 64, 89, 297 },  { 104, 64, 225, 297 },
 };
 
-// A heard sound counts as the text's speech from this normalised correlation on; another text
-// (a number one digit away, a different password) stays well below it.
+// A heard sound counts as the text's speech from this normalised correlation on (the same
+// text scores 0.93 to 1.00: the voice adds a little noise of its own each time). A text that
+// differs only in its last word (a number one digit away, another password) scores lower by
+// 0.05 or more; the margin leaves room below that.
 constexpr double HeardScore = 0.85;
 constexpr double DecoyMargin = 0.03;
 
