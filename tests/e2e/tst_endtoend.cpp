@@ -543,13 +543,14 @@ void TestEndToEnd::passwordsOpenLevelsAndPrizes()
 
     // A prize password: a message box, then the prize picture under the covers.
     QVERIFY(type(PasswordBox, QStringLiteral("moru")));
+    const QStringList before = visibleWindows(m_program->processId(), QStringLiteral("."));
     QVERIFY(click(SubmitButton));
     QString box;
     QDeadlineTimer deadline(5000);
     while (box.isEmpty() && !deadline.hasExpired()) {
         for (const QString &id :
              visibleWindows(m_program->processId(), QStringLiteral("^Talvoro$")))
-            if (!m_ownWindows.contains(id))
+            if (!before.contains(id))
                 box = id;
         QThread::msleep(100);
     }
