@@ -22,12 +22,22 @@ static bool displayAvailable()
     return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
 }
 
+// Wayland does not let a program place its own windows, and the character moves about the
+// screen; so where XWayland is there too, go through it unless the user chose a platform.
+static void preferXWayland()
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM") && qEnvironmentVariableIsSet("DISPLAY")
+        && qEnvironmentVariableIsSet("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 int main(int argc, char *argv[])
 {
     if (!displayAvailable()) {
         std::fprintf(stderr, "talvoro: no display to show the window on (DISPLAY is not set).\n");
         return Startup::ExitFailure;
     }
+    preferXWayland();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvoro"));
     // The character's own window must not keep the program alive once the main window is gone.
