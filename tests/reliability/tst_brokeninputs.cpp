@@ -14,7 +14,7 @@ namespace {
 // Long enough for a sanitized build on a busy machine; a hang is what it catches.
 constexpr int RunLimitMs = 90'000;
 // A file the program wrongly accepts keeps it running; this long shows it did not end.
-constexpr int KnownFaultLimitMs = 15'000;
+constexpr int KnownFaultLimitMs = 5'000;
 
 QByteArray readAll(const QString &path)
 {

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -286,7 +287,9 @@ void TestMonkey::randomPlayKeepsTheStateSound()
     const qint64 events = environmentNumber("TALVORO_MONKEY_EVENTS", 3000);
     const quint64 seed = quint64(
         environmentNumber("TALVORO_MONKEY_SEED", QRandomGenerator::global()->bounded(1 << 30)));
-    qInfo("%lld events, seed %llu (TALVORO_MONKEY_SEED=%llu repeats them)", events, seed, seed);
+    // Printed past the test library, whose cap on messages the window's warnings soon reach.
+    std::fprintf(stderr, "monkey: %lld events, seed %llu (TALVORO_MONKEY_SEED=%llu repeats them)\n",
+                 events, seed, seed);
 
     Monkey monkey(*m_program, seed);
     QVERIFY2(monkey.check().isEmpty(), qPrintable(monkey.check()));
@@ -314,12 +317,13 @@ void TestMonkey::randomPlayKeepsTheStateSound()
                                 .arg(seed)
                                 .arg(fault, recent.join("\n  "))));
         if (i % 10000 == 9999)
-            qInfo("%lld events, live heap %lld kB", i + 1, LiveHeap::bytes() / 1024);
+            std::fprintf(stderr, "monkey: %lld events, live heap %lld kB\n", i + 1,
+                         LiveHeap::bytes() / 1024);
     }
     QTest::mouseClick(m_program->child("Command6"), Qt::LeftButton);
     QTest::qWait(50);
     const qint64 growth = LiveHeap::bytes() - heapAtStart;
-    qInfo("live heap grew by %lld kB", growth / 1024);
+    std::fprintf(stderr, "monkey: live heap grew by %lld kB\n", growth / 1024);
     QVERIFY2(growth < 32 * 1024 * 1024,
              qPrintable(QStringLiteral("live heap grew by %1 kB").arg(growth / 1024)));
 }

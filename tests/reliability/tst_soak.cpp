@@ -3,6 +3,7 @@
 #include "gameprogram.h"
 #include "liveheap.h"
 
+#include <QDeadlineTimer>
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
@@ -30,10 +31,14 @@ private Q_SLOTS:
     void manyGamesKeepMemoryFlat();
 
 private:
-    // Lets the character say everything queued; false if it does not finish.
+    // Lets the character say everything queued; false if it does not finish. Wakes as soon as
+    // synthesis delivers, rather than polling.
     bool drain(SpeakingCharacter *character)
     {
-        return QTest::qWaitFor([character] { return character->pendingRequests() == 0; }, 60'000);
+        const QDeadlineTimer deadline(60'000);
+        while (character->pendingRequests() > 0 && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        return character->pendingRequests() == 0;
     }
 };
 
