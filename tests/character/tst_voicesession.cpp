@@ -1,144 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "capturereader.h"
 #include "fakefigure.h"
 #include "flitesynthesis.h"
 #include "sinkaudiooutput.h"
 #include "speakingcharacter.h"
+#include "speechmatch.h"
 #include "synthesiser.h"
 #include "textnormaliser.h"
 
-#include <QMutex>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 
-#include <atomic>
-#include <cmath>
 #include <cstdlib>
-#include <thread>
-
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
-namespace {
-
-// Reads the capturing sink's pipe all along: unread, the sink would block.
-class CaptureReader
-{
-public:
-    bool start(const QByteArray &fifo)
-    {
-        m_fd = ::open(fifo.constData(), O_RDONLY | O_NONBLOCK);
-        if (m_fd < 0)
-            return false;
-        m_thread = std::thread([this] {
-            char buffer[4096];
-            while (!m_quit) {
-                pollfd p{ m_fd, POLLIN, 0 };
-                if (::poll(&p, 1, 50) <= 0)
-                    continue;
-                const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-                if (n > 0) {
-                    QMutexLocker lock(&m_mutex);
-                    m_data.append(buffer, n);
-                }
-            }
-        });
-        return true;
-    }
-    void stop()
-    {
-        m_quit = true;
-        if (m_thread.joinable())
-            m_thread.join();
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    QByteArray take()
-    {
-        QMutexLocker lock(&m_mutex);
-        return std::exchange(m_data, {});
-    }
-
-private:
-    int m_fd = -1;
-    std::thread m_thread;
-    std::atomic_bool m_quit = false;
-    QMutex m_mutex;
-    QByteArray m_data;
-};
-
-QList<double> samples(const QByteArray &pcm)
-{
-    QList<double> out(pcm.size() / 2);
-    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
-    for (qsizetype i = 0; i < out.size(); ++i)
-        out[i] = s[i];
-    return out;
-}
-
-double correlationAt(const QList<double> &signal, const QList<double> &reference, qsizetype lag)
-{
-    double sr = 0, ss = 0, rr = 0;
-    for (qsizetype i = 0; i < reference.size(); ++i) {
-        const double s = signal.at(lag + i);
-        sr += s * reference.at(i);
-        ss += s * s;
-        rr += reference.at(i) * reference.at(i);
-    }
-    return ss > 0 && rr > 0 ? sr / std::sqrt(ss * rr) : 0;
-}
-
-// The best normalised cross-correlation of reference anywhere in signal: 1 for the very same
-// sound, near 0 for another. Energy envelopes find the place, samples confirm it.
-double bestMatch(const QByteArray &signalPcm, const QByteArray &referencePcm)
-{
-    const QList<double> signal = samples(signalPcm);
-    const QList<double> reference = samples(referencePcm);
-    if (reference.isEmpty() || signal.size() < reference.size())
-        return 0;
-    constexpr int Frame = 160;
-    auto envelope = [](const QList<double> &x) {
-        QList<double> e;
-        for (qsizetype i = 0; i + Frame <= x.size(); i += Frame) {
-            double sum = 0;
-            for (int j = 0; j < Frame; ++j)
-                sum += x.at(i + j) * x.at(i + j);
-            e << std::sqrt(sum / Frame);
-        }
-        return e;
-    };
-    const QList<double> es = envelope(signal);
-    const QList<double> er = envelope(reference);
-    double best = 0;
-    for (qsizetype frameLag = 0; frameLag + er.size() <= es.size(); ++frameLag) {
-        if (correlationAt(es, er, frameLag) < 0.8)
-            continue;
-        for (qsizetype lag = std::max<qsizetype>(0, (frameLag - 1) * Frame);
-             lag <= (frameLag + 1) * Frame && lag + reference.size() <= signal.size(); ++lag)
-            best = std::max(best, correlationAt(signal, reference, lag));
-    }
-    return best;
-}
-
-int loudMs(const QByteArray &pcm)
-{
-    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData());
-    int loud = 0;
-    for (qsizetype i = 0; i + 16 <= pcm.size() / 2; i += 16) {
-        if (std::abs(s[i]) > 500)
-            ++loud;
-    }
-    return loud;
-}
-
-bool setDefaultSink(const QString &sink)
-{
-    return QProcess::execute(QStringLiteral("pactl"), { QStringLiteral("set-default-sink"), sink })
-        == 0;
-}
-
-} // namespace
 
 /** @brief Real speech through the private sound server, listened to at its capturing sink. */
 class TestVoiceSession : public QObject
