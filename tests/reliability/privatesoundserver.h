@@ -6,6 +6,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <optional>
+
+#include <sys/types.h>
+
 /**
  * @brief A PulseAudio server of the test's own, with one null sink, that the test may kill.
  *
@@ -67,9 +72,13 @@ public:
     {
         if (m_server.state() == QProcess::NotRunning)
             return;
+        ::kill(pid_t(m_server.processId()), SIGCONT);
         m_server.kill();
         m_server.waitForFinished();
     }
+
+    // Still there, but answering nothing and playing nothing, as when it hangs.
+    void freeze() { ::kill(pid_t(m_server.processId()), SIGSTOP); }
 
 private:
     QString socket() const { return m_dir.filePath(QStringLiteral("pulse.sock")); }

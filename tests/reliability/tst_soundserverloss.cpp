@@ -19,12 +19,22 @@ class TestSoundServerLoss : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    void programEndsWithAMessageAndStatusOne_data();
     void programEndsWithAMessageAndStatusOne();
     void midGameTheFailureIsReportedAndEverythingStops();
 };
 
+void TestSoundServerLoss::programEndsWithAMessageAndStatusOne_data()
+{
+    QTest::addColumn<bool>("freeze");
+    QTest::newRow("server killed") << false;
+    // The sink then reports no error at all: only watching playback make progress tells.
+    QTest::newRow("server frozen") << true;
+}
+
 void TestSoundServerLoss::programEndsWithAMessageAndStatusOne()
 {
+    QFETCH(bool, freeze);
     PrivateSoundServer server;
     const QString failure = server.start();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
@@ -39,7 +49,10 @@ void TestSoundServerLoss::programEndsWithAMessageAndStatusOne()
     // The greeting is playing.
     QVERIFY2(QTest::qWaitFor([&] { return server.hasStream(); }, LimitMs),
              program.readAllStandardError().constData());
-    server.kill();
+    if (freeze)
+        server.freeze();
+    else
+        server.kill();
 
     const bool ended = program.waitForFinished(LimitMs);
     if (!ended) {
