@@ -37,6 +37,14 @@ if(NOT command STREQUAL program)
     list(APPEND problems "${BINDIR}/talvoro leads to ${command}, not to ${program}")
 endif()
 
+# The seed hook belongs to the tests' own build of the program, never to the installed one.
+if(EXISTS ${program})
+    file(STRINGS ${program} hook REGEX "--test-seed" ENCODING UTF-16LE) # a QStringLiteral
+    if(hook)
+        list(APPEND problems "${program_dir}/talvoro accepts the tests' --test-seed")
+    endif()
+endif()
+
 # The desktop entry names a command and an icon that are installed, and the metainfo names
 # the desktop entry.
 set(desktop_id org.talvoro.Talvoro.desktop)

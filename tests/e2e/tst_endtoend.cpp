@@ -50,6 +50,7 @@ const QRect CoverPlaces[10] = {
 // 0.05 or more; the margin leaves room below that.
 constexpr double HeardScore = 0.85;
 constexpr double DecoyMargin = 0.03;
+constexpr qsizetype OverlapBytes = 3200; // 100 ms of 16 kHz 16-bit sound
 
 // The program's output, or nothing when it failed; a search that finds nothing is no failure.
 std::optional<QString> run(const QString &program, const QStringList &args,
@@ -346,11 +347,14 @@ bool TestEndToEnd::hear(const QStringList &texts, int timeoutMs, QString *why,
             if (match.score < HeardScore)
                 break;
             const qsizetype previousEnd = from;
-            from = match.offset * 2 + references.at(i).size();
+            const qsizetype end = match.offset * 2 + references.at(i).size();
+            // The next text may begin a little before this one's reference ends: the voice's
+            // own timing varies, and texts follow one another with no pause.
+            from = end - OverlapBytes;
             if (const auto decoy = decoys.constFind(texts.at(i)); decoy != decoys.cend()) {
                 // Everything since the previous text: "Incorrect" holds "correct", and only
                 // with what came before does it show that it was the longer word.
-                const QByteArray stretch = m_heard.mid(previousEnd, from - previousEnd);
+                const QByteArray stretch = m_heard.mid(previousEnd, end - previousEnd);
                 const double other = bestMatch(stretch + QByteArray(32000, 0), reference(*decoy));
                 found.last() += QStringLiteral(" (\"%1\" %2)").arg(*decoy).arg(other, 0, 'f', 2);
                 if (other > match.score - DecoyMargin)
