@@ -53,6 +53,7 @@ void AnimatedFigure::appear(bool fast)
 void AnimatedFigure::glideTo(QPoint topLeft, int durationMs)
 {
     refresh();
+    bringToFront();
     const qint64 now = m_clock();
     m_placed = true;
     m_glideFrom = m_window->position();
@@ -67,6 +68,15 @@ void AnimatedFigure::glideTo(QPoint topLeft, int durationMs)
     }
     m_owesArrived = true;
     refresh();
+}
+
+// Staying on top is the window manager's business, and without one (or with one that leaves
+// unmanaged windows alone) any window raised since would hide the character; so it comes to the
+// front whenever it acts. Raising never takes the keyboard focus.
+void AnimatedFigure::bringToFront()
+{
+    if (m_window->isVisible())
+        m_window->raise();
 }
 
 void AnimatedFigure::halt()
@@ -86,6 +96,7 @@ void AnimatedFigure::halt()
 
 void AnimatedFigure::beginSpeech(const PhonemeTrack &track)
 {
+    bringToFront();
     m_animator.beginSpeech(track);
     refresh();
 }

@@ -38,6 +38,7 @@ public:
     void advance();
 
 private:
+    void bringToFront();
     QPoint placeClearOf(const QRect &avoid) const;
     QPoint clampOnScreen(QPoint topLeft) const;
     // Brings window and picture up to the clock's time without a signal.
