@@ -1,0 +1,401 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The whole program in one process, as it starts for a player: the real window, drill,
+// start-up, character (figure, flite voice, audio sink thread) and sound server. Only the
+// random numbers are fixed (every number is 999,999, the longest to say) and the character's
+// audio output is watched on its way to the sink. Sound is timed where it is heard: at the
+// capturing pipe sink.
+#include "agent.h"
+#include "audiooutput.h"
+#include "characterfile.h"
+#include "drill.h"
+#include "failurereporter.h"
+#include "figure.h"
+#include "flitesynthesis.h"
+#include "mainwindow.h"
+#include "prompter.h"
+#include "randomsource.h"
+#include "sinkaudiooutput.h"
+#include "sinklistener.h"
+#include "speakerrelay.h"
+#include "speakingcharacter.h"
+#include "spokencommands.h"
+#include "startup.h"
+#include "synthesiser.h"
+#include "textnormaliser.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr std::int64_t Ms = 1000000;
+
+/** @brief Passes everything to the real sink, noting when the first sound of a request left. */
+class WatchedOutput : public AudioOutput
+{
+public:
+    WatchedOutput()
+        : m_sink(std::make_unique<SinkAudioOutput>())
+    {
+        connect(m_sink.get(), &AudioOutput::positionChanged, this, &AudioOutput::positionChanged);
+        connect(m_sink.get(), &AudioOutput::finished, this, &AudioOutput::finished);
+        connect(m_sink.get(), &AudioOutput::failed, this, &AudioOutput::failed);
+    }
+    bool isAvailable(QString *error) override { return m_sink->isAvailable(error); }
+    void begin() override { m_sink->begin(); }
+    void append(const QByteArray &pcm) override
+    {
+        if (m_firstPcm < 0)
+            m_firstPcm = SinkListener::now();
+        m_sink->append(pcm);
+    }
+    void finish() override { m_sink->finish(); }
+    void stop() override { m_sink->stop(); }
+
+    std::int64_t m_firstPcm = -1;
+
+private:
+    std::unique_ptr<SinkAudioOutput> m_sink;
+};
+
+/** @brief Loads characters as the agent control does, with a watched audio output. */
+class WatchedCharacters : public CharacterCollection
+{
+public:
+    bool load(const QString &id, const QString &fileName, QString *error) override
+    {
+        const QString path =
+            CharacterFile::locate(fileName, { QCoreApplication::applicationDirPath() }, error);
+        if (path.isEmpty())
+            return false;
+        const std::optional<CharacterFile> file = CharacterFile::read(path, error);
+        if (!file)
+            return false;
+        std::unique_ptr<Figure> figure = Figure::create(*file, error);
+        if (!figure)
+            return false;
+        auto output = std::make_unique<WatchedOutput>();
+        m_output = output.get();
+        m_voice = file->voice();
+        m_characters[id] = std::make_unique<SpeakingCharacter>(
+            std::move(figure), std::move(output), std::make_unique<FliteSynthesis>(m_voice));
+        m_character = m_characters[id].get();
+        return true;
+    }
+    Character *character(const QString &id) const override
+    {
+        const auto it = m_characters.find(id);
+        return it == m_characters.end() ? nullptr : it->second.get();
+    }
+
+    WatchedOutput *m_output = nullptr;
+    SpeakingCharacter *m_character = nullptr;
+    VoiceSettings m_voice;
+
+private:
+    std::map<QString, std::unique_ptr<SpeakingCharacter>> m_characters;
+};
+
+/** @brief Every draw is the highest: every number is 999,999 on the six-digit levels. */
+class Nines : public RandomSource
+{
+public:
+    double next() override { return 0.99999; }
+};
+
+class SilentPrompter : public Prompter
+{
+public:
+    void showMessage(const QString &) override { }
+};
+
+class PrintingReporter : public FailureReporter
+{
+public:
+    void report(const QString &message) override
+    {
+        std::fprintf(stderr, "gamebenchmark: %s\n", qPrintable(message));
+    }
+};
+
+/** @brief Notes when the answer timer runs out, before the window hears of it. */
+class ExpiryWatch : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Timer)
+            m_expired = SinkListener::now();
+        return false;
+    }
+    std::int64_t m_expired = -1;
+};
+
+/** @brief Ticks as often as it can on the UI thread and keeps the longest gap between ticks. */
+class Watchdog : public QObject
+{
+public:
+    Watchdog()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(2);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const std::int64_t now = SinkListener::now();
+            m_longest = std::max(m_longest, now - m_last);
+            m_last = now;
+        });
+    }
+    void start()
+    {
+        m_longest = 0;
+        m_last = SinkListener::now();
+        m_timer.start();
+    }
+    std::int64_t stop()
+    {
+        m_timer.stop();
+        return std::max(m_longest, SinkListener::now() - m_last);
+    }
+
+private:
+    QTimer m_timer;
+    std::int64_t m_last = 0;
+    std::int64_t m_longest = 0;
+};
+
+struct Program
+{
+    AgentControl agent; // unused: its collection is replaced by the watched one
+    WatchedCharacters characters;
+    SpeakerRelay speaker;
+    ClockSeededRandom clockRandom;
+    Nines random;
+    SilentPrompter prompter;
+    PrintingReporter reporter;
+    Drill drill{ speaker, random, prompter };
+    SpokenCommands commands{ speaker };
+    MainWindow window{ drill, commands };
+    Startup startup{ window, characters, speaker, clockRandom, reporter };
+    SinkListener sink;
+
+    template<typename T>
+    T *find(const char *name)
+    {
+        return window.findChild<T *>(QString::fromLatin1(name));
+    }
+    QString label(const char *name) { return find<QLabel>(name)->text(); }
+};
+
+Program *program = nullptr;
+
+bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    return true;
+}
+
+bool quietFor(std::int64_t ns)
+{
+    return program->sink.heardUntil() - std::max<std::int64_t>(program->sink.lastSound(), 0) > ns;
+}
+
+// Nothing queued, nothing playing, nothing heard for a moment.
+bool settle()
+{
+    return waitFor([] {
+        return program->characters.m_character->pendingRequests() == 0 && quietFor(300 * Ms);
+    });
+}
+
+// A game on the six-digit timed level with a question waiting for its answer.
+bool questionWaiting()
+{
+    Program &p = *program;
+    if (!p.find<QRadioButton>("Option6")->isChecked()) {
+        p.find<QLineEdit>("txtSubmit")->setText(QStringLiteral("zep"));
+        p.find<QPushButton>("cmdSubmit")->click();
+        p.find<QRadioButton>("Option6")->click();
+    }
+    if (p.label("lblplay") != QLatin1String("on") || p.label("lblQ") == QLatin1String("10"))
+        p.find<QPushButton>("cmdBegin")->click();
+    return settle();
+}
+
+void enter(const QString &answer)
+{
+    QLineEdit *text1 = program->find<QLineEdit>("Text1");
+    text1->setText(answer);
+    QTest::keyClick(text1, Qt::Key_Return);
+}
+
+// Enter with the right answer on a timed level: "Correct", then the next number, 999,999.
+void timedTurn(benchmark::State &state)
+{
+    Program &p = *program;
+    std::vector<double> firstPcm, synthesis, lastSample;
+    for (auto _ : state) {
+        if (!questionWaiting())
+            return state.SkipWithError("the character never fell silent");
+        p.characters.m_output->m_firstPcm = -1;
+        const std::int64_t start = SinkListener::now();
+        enter(p.label("Label2"));
+        std::int64_t heard = -1;
+        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }))
+            return state.SkipWithError("no sound reached the capturing sink");
+        state.SetIterationTime(double(heard - start) / 1e9);
+        if (!settle())
+            return state.SkipWithError("the character never fell silent");
+        firstPcm.push_back(double(p.characters.m_output->m_firstPcm - start) / Ms);
+        lastSample.push_back(double(p.sink.lastSound() - start) / Ms);
+        // The floor for the first sound leaving: flite making the whole reply, measured now
+        // that nothing else runs.
+        const QString words = TextNormaliser::normalise(QStringLiteral("Correct"));
+        const std::int64_t before = SinkListener::now();
+        Synthesiser::synthesise(words, p.characters.m_voice);
+        synthesis.push_back(double(SinkListener::now() - before) / Ms);
+    }
+    const auto mean = [](const std::vector<double> &v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return v.empty() ? 0 : sum / double(v.size());
+    };
+    state.counters["first_pcm_ms"] = mean(firstPcm);
+    state.counters["synthesis_ms"] = mean(synthesis);
+    state.counters["last_sample_ms"] = mean(lastSample);
+}
+
+// The answer timer on a timed level: 9500 ms from Start, 6500 ms from an answer.
+void answerTimer(benchmark::State &state, bool first)
+{
+    Program &p = *program;
+    ExpiryWatch watch;
+    p.find<QTimer>("Timer1")->installEventFilter(&watch);
+    const int interval = first ? Drill::FirstQuestionInterval : Drill::LaterQuestionInterval;
+    for (auto _ : state) {
+        if (!questionWaiting())
+            return state.SkipWithError("the character never fell silent");
+        if (first) {
+            // Only a game begun from rest gets the longer countdown: finish this one at once.
+            while (p.label("lblplay") == QLatin1String("on"))
+                enter(p.label("Label2"));
+            p.find<QPushButton>("Command6")->click(); // SHuT Up!
+            if (!settle())
+                return state.SkipWithError("the character never fell silent");
+        }
+        watch.m_expired = -1;
+        const std::int64_t start = SinkListener::now();
+        if (first)
+            p.find<QPushButton>("cmdBegin")->click();
+        else
+            enter(p.label("Label2"));
+        if (!waitFor([&] { return watch.m_expired >= 0; }, interval + 5000))
+            return state.SkipWithError("the answer timer never ran out");
+        state.SetIterationTime(double(watch.m_expired - start) / 1e9);
+        state.counters["error_ms"] = double(watch.m_expired - start) / Ms - interval;
+    }
+    p.find<QTimer>("Timer1")->removeEventFilter(&watch);
+}
+
+QString prose(qsizetype size)
+{
+    const QString sentence = QStringLiteral(
+        "On day 7,352 of the voyage the lookout saw land, and nobody believed him at first. "
+        "He said it again; then the whole crew ran to the rail to look.\n");
+    QString text;
+    text.reserve(size + sentence.size());
+    while (text.size() < size)
+        text += sentence;
+    return text;
+}
+
+// ReAd It pressed with this much text in the box: the longest the UI thread was busy, and
+// when the first sound was heard.
+void readAloud(benchmark::State &state, qsizetype size)
+{
+    Program &p = *program;
+    const QString text = size > 200 ? prose(size) : prose(1).left(size);
+    auto *text2 = p.find<QPlainTextEdit>("Text2");
+    text2->setPlainText(text);
+    Watchdog watchdog;
+    std::vector<double> stalls;
+    for (auto _ : state) {
+        if (!settle())
+            return state.SkipWithError("the character never fell silent");
+        watchdog.start();
+        const std::int64_t start = SinkListener::now();
+        p.find<QPushButton>("Command7")->click();
+        std::int64_t heard = -1;
+        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }))
+            return state.SkipWithError("no sound reached the capturing sink");
+        // Keep watching while the reading goes on for a while.
+        waitFor([] { return false; }, 1500);
+        stalls.push_back(double(watchdog.stop()) / Ms);
+        state.SetIterationTime(double(heard - start) / 1e9);
+        p.find<QPushButton>("Command6")->click(); // SHuT Up!
+    }
+    state.counters["longest_stall_ms"] = *std::max_element(stalls.begin(), stalls.end());
+    text2->clear();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    Program p;
+    program = &p;
+    const QByteArray fifo = qgetenv("TALVORO_SESSION_DIR") + "/capture.fifo";
+    if (!p.sink.start(fifo.constData())) {
+        std::fprintf(stderr, "gamebenchmark: cannot open %s\n", fifo.constData());
+        return 1;
+    }
+    if (!p.startup.run())
+        return 1;
+    p.window.show();
+    // Let the greeting end: it is not what is measured.
+    p.characters.m_character->stop();
+    settle();
+
+    benchmark::RegisterBenchmark("timed_turn/Correct+999,999", timedTurn)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(8);
+    for (const bool first : { true, false })
+        benchmark::RegisterBenchmark(first ? "answer_timer/9500" : "answer_timer/6500",
+                                     [first](benchmark::State &s) { answerTimer(s, first); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1)
+            ->Repetitions(3);
+    for (const qsizetype size : { qsizetype(40), qsizetype(1) << 20 })
+        benchmark::RegisterBenchmark(size > 40 ? "read_aloud/1MB" : "read_aloud/40B",
+                                     [size](benchmark::State &s) { readAloud(s, size); })
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Launches programs by turns and watches the X server from outside: the time from launch until
+// the server maps a top-level window of the given title, and the peak memory of the program.
+// Usage: bench_launchwatch RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]
+// Prints one line per program: "PROGRAM launch_ms=<median> peak_kb=<median>".
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+bool hasTitle(Display *display, Window window, const char *title)
+{
+    char *name = nullptr;
+    const bool match = XFetchName(display, window, &name) && name && !std::strcmp(name, title);
+    if (name)
+        XFree(name);
+    return match;
+}
+
+struct Run
+{
+    double launchMs = -1;
+    long peakKb = 0;
+};
+
+// Launches program and waits (up to 20 s) for its window to be mapped; keeps it keepMs longer.
+Run launch(Display *display, const char *title, const char *program, int keepMs)
+{
+    Run run;
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execl(program, program, static_cast<char *>(nullptr));
+        std::perror(program);
+        _exit(127);
+    }
+    while (run.launchMs < 0 && msSince(start) < 20000) {
+        while (XPending(display)) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
+                run.launchMs = msSince(start);
+        }
+        if (run.launchMs >= 0)
+            break;
+        pollfd p{ ConnectionNumber(display), POLLIN, 0 };
+        poll(&p, 1, 5);
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) {
+            std::fprintf(stderr, "launchwatch: %s ended before its window showed\n", program);
+            return run;
+        }
+    }
+    usleep(useconds_t(keepMs) * 1000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    run.peakKb = usage.ru_maxrss;
+    return run;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 5 || (argc - 3) % 2) {
+        std::fprintf(stderr, "usage: %s RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]\n", argv[0]);
+        return 2;
+    }
+    const int runs = std::atoi(argv[1]);
+    const int keepMs = std::atoi(argv[2]);
+    Display *display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "launchwatch: cannot open the X display \"%s\"\n",
+                     std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, True);
+
+    const int programs = (argc - 3) / 2;
+    std::vector<std::vector<double>> times(static_cast<size_t>(programs)),
+        peaks(static_cast<size_t>(programs));
+    for (int r = 0; r < runs; ++r) {
+        // By turns, so that the machine's moods weigh on every program alike.
+        for (int p = 0; p < programs; ++p) {
+            const Run run = launch(display, argv[3 + 2 * p], argv[4 + 2 * p], keepMs);
+            if (run.launchMs < 0)
+                return 1;
+            times[size_t(p)].push_back(run.launchMs);
+            peaks[size_t(p)].push_back(double(run.peakKb));
+            XSync(display, True);
+        }
+    }
+    for (int p = 0; p < programs; ++p)
+        std::printf("%s launch_ms=%.1f peak_kb=%.0f\n", argv[4 + 2 * p], median(times[size_t(p)]),
+                    median(peaks[size_t(p)]));
+    XCloseDisplay(display);
+    return 0;
+}
