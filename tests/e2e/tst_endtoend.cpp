@@ -598,23 +598,25 @@ void TestEndToEnd::timedAnswerAfterTimeUpScoresNothing()
     QString why;
     QVERIFY2(hear({ QStringLiteral("Start"), questions.at(0).spoken }, 20000, &why),
              qPrintable(QStringLiteral("after Start: ") + why));
-    // The first question of a game allows 9.5 seconds; the answer comes after "time up".
-    QVERIFY2(hear({ QStringLiteral("time up") }, 15000, &why),
-             qPrintable(QStringLiteral("waiting for time up: ") + why));
+    // The first question of a game allows 9.5 seconds, the most any question has, so an answer
+    // typed as soon as the number has been said is in time even on a slow, busy machine.
     QVERIFY(type(AnswerBox, questions.at(0).answer));
     QVERIFY(pressEnter());
-    QVERIFY2(hear({ QStringLiteral("No score"), questions.at(1).spoken }, 20000, &why),
-             qPrintable(QStringLiteral("late answer: ") + why));
-
-    // In time, the same kind of answer scores: one point, so only the first piece goes (two
-    // would be gone had the late answer counted).
-    QVERIFY(type(AnswerBox, questions.at(1).answer));
-    QVERIFY(pressEnter());
-    QVERIFY2(hear({ QStringLiteral("Correct"), questions.at(2).spoken }, 20000, &why,
+    QVERIFY2(hear({ QStringLiteral("Correct"), questions.at(1).spoken }, 20000, &why,
                   { { QStringLiteral("Correct"), QStringLiteral("No score") } }),
              qPrintable(QStringLiteral("answer in time: ") + why));
     why = coverProblems(screenshot(QStringLiteral("timed-in-time")), 1, picture);
     QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after the answer in time: ") + why));
+
+    // The same kind of answer after "time up" scores nothing: the second piece stays.
+    QVERIFY2(hear({ QStringLiteral("time up") }, 15000, &why),
+             qPrintable(QStringLiteral("waiting for time up: ") + why));
+    QVERIFY(type(AnswerBox, questions.at(1).answer));
+    QVERIFY(pressEnter());
+    QVERIFY2(hear({ QStringLiteral("No score"), questions.at(2).spoken }, 20000, &why),
+             qPrintable(QStringLiteral("late answer: ") + why));
+    why = coverProblems(screenshot(QStringLiteral("timed-late")), 1, picture);
+    QVERIFY2(why.isEmpty(), qPrintable(QStringLiteral("after the late answer: ") + why));
 
     exitWhileSpeaking();
 }
