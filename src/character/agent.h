@@ -76,6 +76,9 @@ public:
     virtual void setAvoidRect(const QRect &rect) = 0;
     // The character's window, for tests and for placing it; null until loaded.
     virtual QWindow *window() const = 0;
+    // Text said often and in a hurry: its sound is made ahead, when the voice is free, and
+    // kept, so that saying it later starts at once.
+    virtual void prepare(const QString &) { }
 
 Q_SIGNALS:
     // Every request has been played or dropped and nothing waits.

@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,8 @@ struct FliteSynthesis::Shared
     std::mutex mutex;
     std::condition_variable wake;
     std::deque<Job> jobs;
+    std::deque<QString> toPrepare; // made only while no job waits
+    std::map<QString, SpeechClip> prepared;
     FliteSynthesis *receiver = nullptr; // guarded by mutex; null once abandoned
     VoiceSettings voice;
 
@@ -31,15 +34,36 @@ void FliteSynthesis::Shared::run(std::shared_ptr<Shared> self)
 {
     for (;;) {
         Job job;
+        SpeechClip clip;
+        bool ready = false;
         {
             std::unique_lock lock(self->mutex);
-            self->wake.wait(lock, [&] { return !self->jobs.empty() || !self->receiver; });
+            self->wake.wait(lock, [&] {
+                return !self->jobs.empty() || !self->toPrepare.empty() || !self->receiver;
+            });
             if (!self->receiver)
                 return;
+            if (self->jobs.empty()) {
+                const QString words = std::move(self->toPrepare.front());
+                self->toPrepare.pop_front();
+                if (self->prepared.count(words))
+                    continue;
+                lock.unlock();
+                SpeechClip made = Synthesiser::synthesise(words, self->voice);
+                lock.lock();
+                self->prepared.emplace(words, std::move(made));
+                continue;
+            }
             job = std::move(self->jobs.front());
             self->jobs.pop_front();
+            // Answered here, in turn, so that clips still arrive in the order asked.
+            if (const auto it = self->prepared.find(job.words); it != self->prepared.end()) {
+                clip = it->second;
+                ready = true;
+            }
         }
-        SpeechClip clip = Synthesiser::synthesise(job.words, self->voice);
+        if (!ready)
+            clip = Synthesiser::synthesise(job.words, self->voice);
         std::lock_guard lock(self->mutex);
         if (!self->receiver)
             return;
@@ -69,6 +93,7 @@ FliteSynthesis::~FliteSynthesis()
     std::lock_guard lock(m_shared->mutex);
     m_shared->receiver = nullptr;
     m_shared->jobs.clear();
+    m_shared->toPrepare.clear();
     m_shared->wake.notify_all();
 }
 
@@ -83,4 +108,11 @@ void FliteSynthesis::cancelAll()
 {
     std::lock_guard lock(m_shared->mutex);
     m_shared->jobs.clear();
+}
+
+void FliteSynthesis::prepare(const QString &words)
+{
+    std::lock_guard lock(m_shared->mutex);
+    m_shared->toPrepare.push_back(words);
+    m_shared->wake.notify_all();
 }

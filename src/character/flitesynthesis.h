@@ -22,6 +22,7 @@ public:
 
     void request(quint64 job, const QString &words) override;
     void cancelAll() override;
+    void prepare(const QString &words) override;
 
 private:
     struct Shared;

@@ -22,6 +22,9 @@ public:
     virtual void request(quint64 job, const QString &words) = 0;
     // Forgets every job not yet begun. A job already running still reports; ignore it.
     virtual void cancelAll() = 0;
+    // Makes the clip for words ahead, when nothing else waits, and keeps it: a later request
+    // for the same words is answered without synthesis.
+    virtual void prepare(const QString &) { }
 
 Q_SIGNALS:
     void synthesised(quint64 job, const SpeechClip &clip);

@@ -85,6 +85,9 @@ bool Startup::run()
     }
     for (const QString &line : greeting())
         m_character->speak(line);
+    // The replies that follow a click or Enter at once: a player hears them without delay.
+    for (const char *reply : { "Start", "Correct", "Incorrect", "No score", "time up" })
+        m_character->prepare(QString::fromLatin1(reply));
 
     // The level pictures come from the application directory too, so it must be in place
     // before level 1 is selected.
