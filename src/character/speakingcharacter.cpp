@@ -70,13 +70,39 @@ QWindow *SpeakingCharacter::window() const
 void SpeakingCharacter::speak(const QString &text)
 {
     Request request(Request::Kind::Speak);
-    for (const TextNormaliser::Piece &words : TextNormaliser::pieces(text)) {
+    request.text = text;
+    cutMore(request);
+    enqueue(std::move(request));
+}
+
+// Cuts the next slice of the request's text into pieces; a slice may give none.
+void SpeakingCharacter::cutMore(Request &request)
+{
+    if (request.isCut())
+        return;
+    int pause = 0;
+    const QStringView rest = QStringView(request.text).mid(request.uncut);
+    const qsizetype length = TextNormaliser::nextSlice(rest, SliceChars, &pause);
+    const QList<TextNormaliser::Piece> pieces =
+        TextNormaliser::pieces(rest.left(length).toString());
+    request.uncut += length;
+    if (request.isCut())
+        request.text = QString();
+    for (const TextNormaliser::Piece &words : pieces) {
         Piece piece;
         piece.words = words.words;
         piece.pauseAfterMs = words.pauseAfterMs;
         request.pieces.append(std::move(piece));
     }
-    enqueue(std::move(request));
+    // pieces() ends without a pause, but more text follows the cut.
+    if (!request.isCut() && request.fed < request.pieces.size())
+        request.pieces.last().pauseAfterMs = std::max(request.pieces.last().pauseAfterMs, pause);
+}
+
+void SpeakingCharacter::prepare(const QString &text)
+{
+    for (const TextNormaliser::Piece &piece : TextNormaliser::pieces(text))
+        m_synthesis->prepare(piece.words);
 }
 
 void SpeakingCharacter::moveTo(int x, int y, MoveSpeed speed)
@@ -152,6 +178,8 @@ void SpeakingCharacter::begin(Request &request)
         m_figure->glideTo(request.to, request.durationMs);
         break;
     case Request::Kind::Speak:
+        while (request.pieces.isEmpty() && !request.isCut())
+            cutMore(request);
         if (request.pieces.isEmpty()) {
             complete(); // nothing to say
             return;
@@ -179,7 +207,12 @@ void SpeakingCharacter::requestSynthesis()
     for (Request &request : m_queue) {
         if (request.kind != Request::Kind::Speak)
             continue;
-        for (Piece &piece : request.pieces) {
+        for (qsizetype i = 0; i < request.pieces.size() || !request.isCut(); ++i) {
+            while (i == request.pieces.size() && !request.isCut())
+                cutMore(request);
+            if (i == request.pieces.size())
+                break;
+            Piece &piece = request.pieces[i];
             if (piece.fed)
                 continue;
             if (!piece.job) {
@@ -207,7 +240,7 @@ void SpeakingCharacter::feed()
             m_audio->begin();
         piece.startMs = m_soundMs;
         QByteArray pcm = std::move(piece.clip.pcm);
-        const bool last = request.fed + 1 == request.pieces.size();
+        const bool last = request.fed + 1 == request.pieces.size() && request.isCut();
         if (!last)
             pcm.append(QByteArray(qsizetype(piece.pauseAfterMs) * SpeechClip::BytesPerMs, '\0'));
         m_soundMs += int(pcm.size() / SpeechClip::BytesPerMs);
@@ -224,7 +257,7 @@ void SpeakingCharacter::feed()
     }
     if (fedAny) {
         requestSynthesis();
-        if (request.fed == request.pieces.size())
+        if (request.fed == request.pieces.size() && request.isCut())
             m_audio->finish(); // last: the sound may end (and this request with it) right here
     }
 }

@@ -31,6 +31,9 @@ public:
     static constexpr int LookAhead = 2;
     // Sound handed to the output ahead of what it has played.
     static constexpr int FeedAheadMs = 3000;
+    // Long text is cut into pieces this many characters at a time, as the speech gets there,
+    // so that no single step keeps the UI thread busy.
+    static constexpr int SliceChars = 2000;
 
     SpeakingCharacter(std::unique_ptr<Figure> figure, std::unique_ptr<AudioOutput> audio,
                       std::unique_ptr<SpeechSynthesis> synthesis, QObject *parent = nullptr);
@@ -43,6 +46,7 @@ public:
     QWindow *window() const override;
 
     void speak(const QString &text) override;
+    void prepare(const QString &text) override;
     void moveTo(int x, int y, MoveSpeed speed) override;
     void stop() override;
 
@@ -76,9 +80,13 @@ private:
         int durationMs = 0;
         QList<Piece> pieces;
         int fed = 0;
+        QString text; // cut into pieces from uncut on
+        qsizetype uncut = 0;
+        bool isCut() const { return uncut >= text.size(); }
     };
 
     void enqueue(Request request);
+    static void cutMore(Request &request);
     void advance();
     void begin(Request &request);
     void complete();

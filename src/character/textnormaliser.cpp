@@ -130,6 +130,41 @@ QStringList cutBetweenWords(const QString &text, qsizetype limit)
 
 } // namespace
 
+qsizetype TextNormaliser::nextSlice(QStringView text, qsizetype limit, int *pauseAfterMs)
+{
+    *pauseAfterMs = 0;
+    if (text.size() <= limit)
+        return text.size();
+    const QStringView window = text.left(limit);
+    const auto isLineBreak = [](QChar c) {
+        return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2028)
+            || c == QChar(0x2029);
+    };
+    const auto isSentenceEnd = [](QChar c) {
+        return c == QLatin1Char('.') || c == QLatin1Char('!') || c == QLatin1Char('?')
+            || c == QChar(0x2026);
+    };
+    for (qsizetype i = window.size() - 1; i > 0; --i) {
+        if (isLineBreak(window.at(i))) {
+            *pauseAfterMs = LinePauseMs;
+            return i + 1;
+        }
+    }
+    for (qsizetype i = window.size() - 1; i > 0; --i) {
+        if (window.at(i).isSpace() && isSentenceEnd(window.at(i - 1))) {
+            *pauseAfterMs = SentencePauseMs;
+            return i + 1;
+        }
+    }
+    for (qsizetype i = window.size() - 1; i > 0; --i) {
+        if (window.at(i).isSpace()) {
+            *pauseAfterMs = ClausePauseMs;
+            return i + 1;
+        }
+    }
+    return limit;
+}
+
 QString TextNormaliser::cardinal(qint64 n)
 {
     if (n < 0)

@@ -36,6 +36,11 @@ public:
     // Stretches without anything to say are left out; the last pause is 0.
     static QList<Piece> pieces(const QString &text);
 
+    // How much of text to cut into pieces next, when text is long: at most limit characters,
+    // ending after a line break, else after a sentence, else after a space. *pauseAfterMs is
+    // the pause that belongs at the cut (0 when text is taken whole).
+    static qsizetype nextSlice(QStringView text, qsizetype limit, int *pauseAfterMs);
+
     // Cardinal number words, US style: 352 -> "three hundred fifty two".
     static QString cardinal(qint64 n);
 };

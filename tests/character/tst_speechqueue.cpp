@@ -100,6 +100,7 @@ private Q_SLOTS:
     void emptyTextTakesNoTime();
     void synthesisesOnlyJustAhead();
     void longTextStartsAtOnceAndPlaysPieceByPiece();
+    void veryLongTextIsCutAsItIsSaid();
     void mouthFollowsPlaybackPosition();
     void moveSpeed_data();
     void moveSpeed();
@@ -215,6 +216,33 @@ void TestSpeechQueue::longTextStartsAtOnceAndPlaysPieceByPiece()
     QCOMPARE(runs(m_audio->played()),
              (Runs{ { 1, 200 }, { 0, sentence }, { 2, 200 }, { 0, line }, { 3, 200 } }));
     QCOMPARE(m_idle->count(), 1);
+}
+
+void TestSpeechQueue::veryLongTextIsCutAsItIsSaid()
+{
+    // Many slices long; said as the same pieces, with the same pauses, as if cut in one go.
+    // Every piece differs: the fake synthesis tells jobs apart by their words.
+    QString text;
+    for (int i = 1; text.size() < 3 * SpeakingCharacter::SliceChars; ++i)
+        text += QStringLiteral("Line %1. It goes on and on, %1 times.\n").arg(i);
+    const QList<TextNormaliser::Piece> pieces = TextNormaliser::pieces(text);
+    m_character->speak(text);
+    m_character->speak(QStringLiteral("After"));
+    QCOMPARE(m_synthesis->requested().size(), SpeakingCharacter::LookAhead);
+
+    while (m_idle->isEmpty()) {
+        m_synthesis->deliverWaiting();
+        m_audio->advance(1000);
+    }
+    QStringList expected;
+    int expectedMs = 0;
+    for (const TextNormaliser::Piece &piece : pieces) {
+        expected << piece.words;
+        expectedMs += FakeSynthesis::ClipMs + piece.pauseAfterMs;
+    }
+    QCOMPARE(m_synthesis->requested(), expected << QStringLiteral("After"));
+    QCOMPARE(m_audio->sounds().size(), 2);
+    QCOMPARE(m_audio->sounds().first().size(), qsizetype(expectedMs) * SpeechClip::BytesPerMs);
 }
 
 void TestSpeechQueue::mouthFollowsPlaybackPosition()

@@ -12,6 +12,8 @@ private Q_SLOTS:
     void readsTextAsWords();
     void cutsTextIntoPieces_data();
     void cutsTextIntoPieces();
+    void slicesLongText_data();
+    void slicesLongText();
 };
 
 void TestTextNormaliser::readsTextAsWords_data()
@@ -148,6 +150,38 @@ void TestTextNormaliser::cutsTextIntoPieces()
     QFETCH(QString, text);
     QFETCH(QList<TextNormaliser::Piece>, pieces);
     QCOMPARE(TextNormaliser::pieces(text), pieces);
+}
+
+void TestTextNormaliser::slicesLongText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("slice");
+    QTest::addColumn<int>("pause");
+
+    // A limit of 20 characters.
+    QTest::newRow("short enough: whole") << "One. Two.\nThree"
+                                         << "One. Two.\nThree" << 0;
+    QTest::newRow("at the last line break") << "One\nTwo. Three\nFour five six"
+                                            << "One\nTwo. Three\n"
+                                            << int(TextNormaliser::LinePauseMs);
+    QTest::newRow("else at the last sentence end")
+        << "One. Two! Three four five"
+        << "One. Two! " << int(TextNormaliser::SentencePauseMs);
+    QTest::newRow("a point inside a number ends no sentence")
+        << "Pi is 3.14159 or so, more or less"
+        << "Pi is 3.14159 or " << int(TextNormaliser::ClausePauseMs);
+    QTest::newRow("no space: hard cut")
+        << QString(30, QLatin1Char('x')) << QString(20, QLatin1Char('x')) << 0;
+}
+
+void TestTextNormaliser::slicesLongText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, slice);
+    QFETCH(int, pause);
+    int pauseAfter = -1;
+    QCOMPARE(TextNormaliser::nextSlice(text, 20, &pauseAfter), slice.size());
+    QCOMPARE(pauseAfter, pause);
 }
 
 namespace QTest {
