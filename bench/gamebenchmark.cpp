@@ -71,7 +71,7 @@ private:
     std::unique_ptr<SinkAudioOutput> m_sink;
 };
 
-/** @brief Loads characters as the agent control does, with a watched audio output. */
+/** @brief Loads characters as AgentControl does, with a watched audio output. */
 class WatchedCharacters : public CharacterCollection
 {
 public:
@@ -178,7 +178,7 @@ private:
 
 struct Program
 {
-    AgentControl agent; // unused: its collection is replaced by the watched one
+    AgentControl agent; // unused: WatchedCharacters stands in for its collection
     WatchedCharacters characters;
     SpeakerRelay speaker;
     ClockSeededRandom clockRandom;
