@@ -58,7 +58,9 @@ public:
     {
         while (!m_waiting.isEmpty()) {
             const quint64 id = m_waiting.first();
-            for (const auto &job : m_jobs) {
+            // A delivery may ask for more synthesis, which grows m_jobs: walk a copy.
+            const auto jobs = m_jobs;
+            for (const auto &job : jobs) {
                 if (job.first == id)
                     deliver(job.second);
             }
