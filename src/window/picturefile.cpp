@@ -16,6 +16,7 @@ struct JpegFrameHeader
 {
     QSize size;
     bool progressive = false;
+    bool arithmetic = false;
 };
 
 static std::optional<quint8> readByte(QFile &file)
@@ -79,6 +80,7 @@ static std::optional<JpegFrameHeader> readFrameHeader(QFile &file, QString *why)
                                 (quint8(body[1]) << 8) | quint8(body[2]));
             header.progressive =
                 marker == 0xC2 || marker == 0xC6 || marker == 0xCA || marker == 0xCE;
+            header.arithmetic = marker >= 0xC9;
             frame = header;
             if (!file.seek(file.pos() + length - 2 - 5)) {
                 *why = QStringLiteral("its JPEG header is cut short");
@@ -144,6 +146,14 @@ QImage PictureFile::read(const QString &path, const QSize &area, QString *error)
         return fail(QStringLiteral("the picture is too large (%1 x %2 pixels, progressive)")
                         .arg(frame->size.width())
                         .arg(frame->size.height()));
+    // Huffman coding spends at least one bit on every 8 x 8 block; libjpeg would make up the
+    // rest of a header's giant size from nothing and show grey, so such a file is broken.
+    const qint64 blocks = ((frame->size.width() + 7) / 8) * qint64((frame->size.height() + 7) / 8);
+    if (!frame->arithmetic && (file.size() - file.pos()) * 8 < blocks)
+        return fail(
+            QStringLiteral("its picture data is far too short for its size (%1 x %2 pixels)")
+                .arg(frame->size.width())
+                .arg(frame->size.height()));
     if (!endsWithEndOfImage(file))
         return fail(QStringLiteral("the file is cut short (no end-of-image marker)"));
     file.seek(0);

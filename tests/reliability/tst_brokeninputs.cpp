@@ -86,7 +86,7 @@ void TestBrokenInputs::endsWithAMessageNamingTheFile_data()
                                            << "not a JPEG" << false;
     QTest::newRow("giant header over a few bytes of data") << "back.jpg"
                                                            << "giant corrupt"
-                                                           << "back.jpg" << true;
+                                                           << "back.jpg" << false;
     QTest::newRow("character missing") << "Zindrel.acs"
                                        << "remove"
                                        << "Zindrel.acs" << false;

@@ -75,6 +75,8 @@ private Q_SLOTS:
                                           << "too large";
         QTest::newRow("frame header too short") << "short frame"
                                                 << "damaged";
+        QTest::newRow("giant header over little data") << "giant header"
+                                                       << "far too short";
     }
     void refusesBrokenFiles()
     {
@@ -103,6 +105,8 @@ private Q_SLOTS:
             QVERIFY(PictureFixture::write(path, withFrameSize(jpeg, 30000, 30000)));
         else if (kind == QLatin1String("short frame"))
             QVERIFY(PictureFixture::write(path, withFrameLength(jpeg, 2)));
+        else if (kind == QLatin1String("giant header"))
+            QVERIFY(PictureFixture::write(path, withFrameSize(jpeg, 30000, 30000)));
 
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
@@ -112,14 +116,11 @@ private Q_SLOTS:
         QDir(path).removeRecursively();
     }
 
-    // A header claiming a giant baseline picture costs only the area that shows.
-    void decodesOnlyTheAreaOfAGiantPicture()
+    // A large picture costs only the area that shows.
+    void decodesOnlyTheAreaOfALargePicture()
     {
-        const QString sample = m_dir.filePath(QStringLiteral("sample.jpg"));
-        QVERIFY(PictureFixture::writeJpeg(sample, QSize(600, 500), Qt::green));
-        const QString path = m_dir.filePath(QStringLiteral("giant.jpg"));
-        QVERIFY(
-            PictureFixture::write(path, withFrameSize(PictureFixture::read(sample), 30000, 30000)));
+        const QString path = m_dir.filePath(QStringLiteral("large.jpg"));
+        QVERIFY(PictureFixture::writeJpeg(path, QSize(4000, 3000), Qt::green));
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
         QVERIFY2(!image.isNull(), qPrintable(error));
