@@ -6,53 +6,20 @@
 #include <QAudioSink>
 #include <QIODevice>
 
-/** @brief The sound in memory, read by the sink as it plays; grows while it plays. */
-class PcmSource : public QIODevice
-{
-public:
-    PcmSource() { open(QIODevice::ReadOnly); }
+namespace {
 
-    void add(const QByteArray &pcm)
-    {
-        m_data += pcm;
-        Q_EMIT readyRead(); // wakes a sink that went idle waiting for data
-    }
-    void close() override
-    {
-        m_ended = true;
-        QIODevice::close();
-    }
-    void end() { m_ended = true; }
-    qint64 consumed() const { return m_read; }
-    qint64 total() const { return m_data.size(); }
-    bool isSequential() const override { return true; }
-    bool atEnd() const override { return m_ended && m_read == m_data.size(); }
-    qint64 bytesAvailable() const override
-    {
-        return m_data.size() - m_read + QIODevice::bytesAvailable();
-    }
+// What has been handed over is let go of once there is this much of it: a long reading
+// does not pile up in memory.
+constexpr qint64 KeepBytes = 1 << 20;
 
-protected:
-    qint64 readData(char *data, qint64 maxSize) override
-    {
-        const qint64 n = std::min(maxSize, qint64(m_data.size()) - m_read);
-        memcpy(data, m_data.constData() + m_read, size_t(n));
-        m_read += n;
-        return n;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    QByteArray m_data;
-    qint64 m_read = 0;
-    bool m_ended = false;
-};
+} // namespace
 
 AudioSinkWorker::AudioSinkWorker(QObject *parent)
     : QObject(parent)
     , m_ticker(this)
 {
     m_ticker.setInterval(TickMs);
+    m_ticker.setTimerType(Qt::PreciseTimer); // it keeps a short buffer filled
     connect(&m_ticker, &QTimer::timeout, this, &AudioSinkWorker::tick);
 }
 
@@ -66,18 +33,17 @@ void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
     stop();
     m_sound = sound;
     m_device = device;
-    m_finishing = false;
     m_lastProcessedMs = -1;
-    m_lastConsumed = -1;
+    m_lastWritten = -1;
 
     QAudioFormat format;
     format.setSampleRate(SpeechClip::SampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    m_source = std::make_unique<PcmSource>();
     m_sink = std::make_unique<QAudioSink>(device, format);
-    m_sink->start(m_source.get());
-    if (m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
+    m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
+    m_input = m_sink->start();
+    if (!m_input || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         fail(QStringLiteral("Cannot play sound on the audio output \"%1\": it could not be "
                             "opened (is the sound server running?)")
                  .arg(deviceName()));
@@ -89,16 +55,22 @@ void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
 
 void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)
 {
-    if (sound == m_sound && m_source)
-        m_source->add(pcm);
+    if (sound != m_sound || !m_sink)
+        return;
+    m_pcm += pcm;
+    feed();
 }
 
 void AudioSinkWorker::finish(quint64 sound)
 {
-    if (sound != m_sound || !m_source)
+    if (sound != m_sound || !m_sink)
         return;
-    m_source->end();
-    m_finishing = true;
+    // The server starts playing once its buffer is full: a sound shorter than the buffer gets
+    // silence after it, or it would never be heard.
+    const qint64 total = m_dropped + m_pcm.size();
+    if (total > 0 && total < m_sink->bufferSize())
+        m_pcm.append(QByteArray(m_sink->bufferSize() - total, '\0'));
+    m_ended = true;
     m_sinceDrained.invalidate();
     tick();
 }
@@ -110,14 +82,33 @@ void AudioSinkWorker::stop()
         m_sink->stop();
         m_sink.reset();
     }
-    m_source.reset();
-    m_finishing = false;
+    m_input = nullptr;
+    m_pcm.clear();
+    m_written = 0;
+    m_dropped = 0;
+    m_ended = false;
+}
+
+void AudioSinkWorker::feed()
+{
+    const qint64 room = std::min<qint64>(m_sink->bytesFree(), m_pcm.size() - m_written);
+    if (room <= 0)
+        return;
+    const qint64 n = m_input->write(m_pcm.constData() + m_written, room);
+    if (n > 0)
+        m_written += n;
+    if (m_written >= KeepBytes) {
+        m_pcm.remove(0, m_written);
+        m_dropped += m_written;
+        m_written = 0;
+    }
 }
 
 void AudioSinkWorker::tick()
 {
-    if (!m_sink || !m_source)
+    if (!m_sink)
         return;
+    feed();
     const QAudio::Error error = m_sink->error();
     if (m_sink->state() == QAudio::StoppedState
         || (error != QAudio::NoError && error != QAudio::UnderrunError)) {
@@ -127,20 +118,23 @@ void AudioSinkWorker::tick()
         return;
     }
 
-    const qint64 totalMs = m_source->total() / SpeechClip::BytesPerMs;
-    const qint64 consumedMs = m_source->consumed() / SpeechClip::BytesPerMs;
-    const qint64 processedMs = std::min(m_sink->processedUSecs() / 1000, consumedMs);
+    const qint64 written = m_dropped + m_written;
+    const qint64 total = m_dropped + m_pcm.size();
+    const qint64 totalMs = total / SpeechClip::BytesPerMs;
+    const qint64 writtenMs = written / SpeechClip::BytesPerMs;
+    const qint64 processedMs = std::min(m_sink->processedUSecs() / 1000, writtenMs);
     if (processedMs != m_lastProcessedMs)
         Q_EMIT positionChanged(m_sound, int(processedMs));
 
-    // Idle alone is no end: the sink also idles when it ran dry waiting for the next piece.
-    // The end is every byte handed over, the sink idle, and the last of it played; the
-    // position may lag behind the sink's buffer, so idling long enough counts too.
-    if (m_finishing && m_source->atEnd() && m_sink->state() == QAudio::IdleState) {
+    // The end is every byte handed over and the last of it played. The position may lag behind
+    // the server's buffer, so a sink idling long enough after the last byte counts too.
+    if (m_ended && written == total) {
         if (!m_sinceDrained.isValid())
             m_sinceDrained.start();
         const qint64 bufferMs = m_sink->bufferSize() / SpeechClip::BytesPerMs;
-        if (processedMs >= totalMs - TickMs || m_sinceDrained.elapsed() > bufferMs + 250) {
+        if (processedMs >= totalMs - TickMs
+            || (m_sink->state() == QAudio::IdleState
+                && m_sinceDrained.elapsed() > bufferMs + 250)) {
             const quint64 sound = m_sound;
             Q_EMIT positionChanged(sound, int(totalMs));
             stop();
@@ -149,12 +143,11 @@ void AudioSinkWorker::tick()
         }
     }
 
-    // A server that vanished may leave the sink silently stuck: neither reading nor playing.
-    const bool progressed =
-        processedMs != m_lastProcessedMs || m_source->consumed() != m_lastConsumed;
+    // A server that vanished may leave the sink silently stuck: neither taking nor playing.
+    const bool progressed = processedMs != m_lastProcessedMs || written != m_lastWritten;
     m_lastProcessedMs = processedMs;
-    m_lastConsumed = m_source->consumed();
-    const bool owed = m_source->consumed() < m_source->total() || processedMs + 100 < consumedMs;
+    m_lastWritten = written;
+    const bool owed = written < total || processedMs + 100 < writtenMs;
     if (progressed || !owed) {
         m_sinceProgress.start();
     } else if (m_sinceProgress.elapsed() > StallMs) {
@@ -164,7 +157,6 @@ void AudioSinkWorker::tick()
                  .arg(StallMs / 1000));
     }
 }
-
 void AudioSinkWorker::fail(const QString &message)
 {
     const quint64 sound = m_sound;

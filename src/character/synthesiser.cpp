@@ -4,6 +4,7 @@
 #include <flite/flite.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <mutex>
 
 extern "C" cst_voice *register_cmu_us_slt(const char *voxdir);
@@ -35,6 +36,9 @@ FliteVoice &fliteVoice()
     }
     return v;
 }
+
+// A sample quieter than this part of the clip's loudest is not yet audible speech.
+constexpr int OnsetFraction = 100;
 
 int msToSamples(float seconds)
 {
@@ -83,7 +87,7 @@ SpeechClip Synthesiser::synthesise(const QString &words, const VoiceSettings &se
             { QString::fromLatin1(item_feat_string(s, "name")), item_feat_float(s, "end") });
 
     // flite opens and closes every utterance with a pause of about 0.2 s; a brisk character
-    // keeps only a breath of it.
+    // does not keep it.
     const int total = wave->num_samples;
     int first = 0;
     int last = total;
@@ -99,6 +103,16 @@ SpeechClip Synthesiser::synthesise(const QString &words, const VoiceSettings &se
         first = 0;
         last = total;
     }
+    // Nor does it keep the near-silence a word may open with (the closure before the burst of
+    // "Correct"'s k): a reply starts to be heard the moment it starts to play.
+    const short *const pcm = wave->samples;
+    const auto loudness = [](short a, short b) { return std::abs(int(a)) < std::abs(int(b)); };
+    const int level =
+        std::abs(int(*std::max_element(pcm + first, pcm + last, loudness))) / OnsetFraction;
+    const short *const audible = std::find_if(
+        pcm + first, pcm + last, [level](short s) { return std::abs(int(s)) > level; });
+    if (audible != pcm + last)
+        first = std::max(first, int(audible - pcm) - LeadMs * SpeechClip::SampleRate / 1000);
 
     clip.pcm = QByteArray(reinterpret_cast<const char *>(wave->samples + first),
                           qsizetype(last - first) * 2);

@@ -16,8 +16,8 @@
 class Synthesiser
 {
 public:
-    // Silence kept before the first and after the last sound of a clip.
-    static constexpr int LeadMs = 15;
+    // Silence kept before the first audible sound and after the last sound of a clip.
+    static constexpr int LeadMs = 5;
     static constexpr int TailMs = 40;
 
     // Whether the voice of that name is built in.

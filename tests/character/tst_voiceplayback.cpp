@@ -80,6 +80,11 @@ void TestVoicePlayback::clipIsTrimmedAndCarriesItsPhonemes()
     QVERIFY2(clip.durationMs() - last / perMs <= Synthesiser::TailMs + 40,
              qPrintable(QString::number(clip.durationMs() - last / perMs)));
 
+    // Nor the silent closure a word may open with: "Correct" is heard from its start.
+    const SpeechClip reply = say(QStringLiteral("Correct"));
+    QVERIFY2(soundSpan(reply.pcm).first / perMs <= Synthesiser::LeadMs + 5,
+             qPrintable(QString::number(soundSpan(reply.pcm).first / perMs)));
+
     // The phonemes of "seven thousand, three hundred fifty two" in order, inside the clip.
     QStringList phonemes;
     int previousEnd = 0;

@@ -26,6 +26,7 @@ private Q_SLOTS:
     void speaksTheTextItWasGiven();
     void stopCutsTheSoundAtOnce();
     void runningDryIsNoEnd();
+    void soundShorterThanTheBufferIsHeard();
 
 private:
     CaptureReader m_capture;
@@ -135,6 +136,25 @@ void TestVoiceSession::runningDryIsNoEnd()
     const double matchSecond = bestMatch(heard, second.pcm);
     QVERIFY2(matchFirst > 0.9 && matchSecond > 0.9,
              qPrintable(QStringLiteral("%1, %2").arg(matchFirst).arg(matchSecond)));
+}
+
+void TestVoiceSession::soundShorterThanTheBufferIsHeard()
+{
+    // The server waits for a full buffer before it plays: a blip must not wait forever.
+    QByteArray blip(30 * SpeechClip::BytesPerMs, '\0');
+    auto *samples = reinterpret_cast<qint16 *>(blip.data());
+    for (int i = 0; i < blip.size() / 2; ++i)
+        samples[i] = qint16(i % 16 < 8 ? 8000 : -8000);
+    SinkAudioOutput output;
+    QSignalSpy finished(&output, &AudioOutput::finished);
+    m_capture.take();
+    output.begin();
+    output.append(blip);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
+    QTest::qWait(300);
+    const int heard = loudMs(m_capture.take());
+    QVERIFY2(heard >= 25 && heard <= 35, qPrintable(QStringLiteral("%1 ms heard").arg(heard)));
 }
 
 QTEST_GUILESS_MAIN(TestVoiceSession)
