@@ -30,12 +30,25 @@ AudioSinkWorker::~AudioSinkWorker()
 
 void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
 {
-    stop();
+    // A sound still playing is cut; so is a stream to an output that is no longer the default.
+    if (m_active || (m_sink && device != m_device))
+        close();
+    forgetSound();
     m_sound = sound;
-    m_device = device;
-    m_lastProcessedMs = -1;
-    m_lastWritten = -1;
+    if (!m_sink && !open(device))
+        return;
+    if (m_sink->state() == QAudio::SuspendedState)
+        m_sink->resume();
+    m_active = true;
+    m_startBytes = m_streamBytes;
+    m_sinceProgress.start();
+    m_sinceFinished.invalidate();
+    m_ticker.start();
+}
 
+bool AudioSinkWorker::open(const QAudioDevice &device)
+{
+    m_device = device;
     QAudioFormat format;
     format.setSampleRate(SpeechClip::SampleRate);
     format.setChannelCount(1);
@@ -43,19 +56,19 @@ void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
     m_sink = std::make_unique<QAudioSink>(device, format);
     m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
     m_input = m_sink->start();
+    m_streamBytes = 0;
     if (!m_input || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
         fail(QStringLiteral("Cannot play sound on the audio output \"%1\": it could not be "
                             "opened (is the sound server running?)")
                  .arg(deviceName()));
-        return;
+        return false;
     }
-    m_sinceProgress.start();
-    m_ticker.start();
+    return true;
 }
 
 void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)
 {
-    if (sound != m_sound || !m_sink)
+    if (sound != m_sound || !m_active)
         return;
     m_pcm += pcm;
     feed();
@@ -63,7 +76,7 @@ void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)
 
 void AudioSinkWorker::finish(quint64 sound)
 {
-    if (sound != m_sound || !m_sink)
+    if (sound != m_sound || !m_active)
         return;
     // The server starts playing once its buffer is full: a sound shorter than the buffer gets
     // silence after it, or it would never be heard.
@@ -71,11 +84,17 @@ void AudioSinkWorker::finish(quint64 sound)
     if (total > 0 && total < m_sink->bufferSize())
         m_pcm.append(QByteArray(m_sink->bufferSize() - total, '\0'));
     m_ended = true;
-    m_sinceDrained.invalidate();
+    m_sinceHandedOver.invalidate();
     tick();
 }
 
 void AudioSinkWorker::stop()
+{
+    close();
+    forgetSound();
+}
+
+void AudioSinkWorker::close()
 {
     m_ticker.stop();
     if (m_sink) {
@@ -83,10 +102,18 @@ void AudioSinkWorker::stop()
         m_sink.reset();
     }
     m_input = nullptr;
+    m_streamBytes = 0;
+}
+
+void AudioSinkWorker::forgetSound()
+{
+    m_active = false;
+    m_ended = false;
     m_pcm.clear();
     m_written = 0;
     m_dropped = 0;
-    m_ended = false;
+    m_lastProcessedMs = -1;
+    m_lastWritten = -1;
 }
 
 void AudioSinkWorker::feed()
@@ -95,8 +122,10 @@ void AudioSinkWorker::feed()
     if (room <= 0)
         return;
     const qint64 n = m_input->write(m_pcm.constData() + m_written, room);
-    if (n > 0)
-        m_written += n;
+    if (n <= 0)
+        return;
+    m_written += n;
+    m_streamBytes += n;
     if (m_written >= KeepBytes) {
         m_pcm.remove(0, m_written);
         m_dropped += m_written;
@@ -104,11 +133,15 @@ void AudioSinkWorker::feed()
     }
 }
 
+qint64 AudioSinkWorker::drainMs() const
+{
+    return m_sink->bufferSize() / SpeechClip::BytesPerMs + 250;
+}
+
 void AudioSinkWorker::tick()
 {
     if (!m_sink)
         return;
-    feed();
     const QAudio::Error error = m_sink->error();
     if (m_sink->state() == QAudio::StoppedState
         || (error != QAudio::NoError && error != QAudio::UnderrunError)) {
@@ -117,27 +150,35 @@ void AudioSinkWorker::tick()
                  .arg(deviceName()));
         return;
     }
+    if (!m_active) {
+        // The last sound has had time to play out: pause the stream and stop ticking.
+        if (m_sinceFinished.isValid() && m_sinceFinished.elapsed() > drainMs()) {
+            m_sink->suspend();
+            m_ticker.stop();
+        }
+        return;
+    }
 
+    feed();
     const qint64 written = m_dropped + m_written;
     const qint64 total = m_dropped + m_pcm.size();
     const qint64 totalMs = total / SpeechClip::BytesPerMs;
     const qint64 writtenMs = written / SpeechClip::BytesPerMs;
-    const qint64 processedMs = std::min(m_sink->processedUSecs() / 1000, writtenMs);
+    const qint64 streamMs = m_sink->processedUSecs() / 1000 - m_startBytes / SpeechClip::BytesPerMs;
+    const qint64 processedMs = std::clamp<qint64>(streamMs, 0, writtenMs);
     if (processedMs != m_lastProcessedMs)
         Q_EMIT positionChanged(m_sound, int(processedMs));
 
-    // The end is every byte handed over and the last of it played. The position may lag behind
-    // the server's buffer, so a sink idling long enough after the last byte counts too.
+    // The end is every byte handed over and the last of it played. The position may lag
+    // behind the server, so enough time after the last byte was handed over counts too.
     if (m_ended && written == total) {
-        if (!m_sinceDrained.isValid())
-            m_sinceDrained.start();
-        const qint64 bufferMs = m_sink->bufferSize() / SpeechClip::BytesPerMs;
-        if (processedMs >= totalMs - TickMs
-            || (m_sink->state() == QAudio::IdleState
-                && m_sinceDrained.elapsed() > bufferMs + 250)) {
+        if (!m_sinceHandedOver.isValid())
+            m_sinceHandedOver.start();
+        if (processedMs >= totalMs - TickMs || m_sinceHandedOver.elapsed() > drainMs()) {
             const quint64 sound = m_sound;
             Q_EMIT positionChanged(sound, int(totalMs));
-            stop();
+            forgetSound();
+            m_sinceFinished.start();
             Q_EMIT finished(sound);
             return;
         }
@@ -157,6 +198,7 @@ void AudioSinkWorker::tick()
                  .arg(StallMs / 1000));
     }
 }
+
 void AudioSinkWorker::fail(const QString &message)
 {
     const quint64 sound = m_sound;

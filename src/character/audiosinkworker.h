@@ -18,9 +18,13 @@ class QIODevice;
  *
  * Living apart from the UI thread, the sink plays on while the UI is busy. The sound is pushed
  * to the sound server as soon as it arrives and topped up as the server makes room, with a
- * short buffer, so that a reply is heard a few milliseconds after it is handed over. It reports
- * the playback position, the end of a sound once every byte has been played, and a sink that
- * stopped making progress.
+ * short buffer. Between sounds the stream stays open, paused, so that the next sound is heard
+ * a few milliseconds after it is handed over instead of after the server has set up a stream
+ * and finished whatever stretch of output it had already committed to; stop() closes it, so
+ * that nothing still buffered is heard.
+ *
+ * It reports the playback position, the end of a sound once every byte has been played, and
+ * a sink that stopped making progress.
  */
 class AudioSinkWorker : public QObject
 {
@@ -49,24 +53,36 @@ Q_SIGNALS:
     void failed(quint64 sound, const QString &message);
 
 private:
+    bool open(const QAudioDevice &device);
+    void close();
+    void forgetSound();
     void tick();
     void feed();
     void fail(const QString &message);
     QString deviceName() const;
+    // How long the server may take to play out what it was last given.
+    qint64 drainMs() const;
 
+    // The stream, open from the first sound until stop() or a failure.
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_input = nullptr; // owned by m_sink
-    QByteArray m_pcm;             // what is still to be handed over, from m_written on
-    qint64 m_written = 0;
-    qint64 m_dropped = 0; // bytes already handed over and no longer kept
     QAudioDevice m_device;
+    qint64 m_streamBytes = 0; // handed to the stream since it was opened
     QTimer m_ticker;
-    QElapsedTimer m_sinceProgress;
-    QElapsedTimer m_sinceDrained;
+    QElapsedTimer m_sinceFinished; // the last sound's end, until the stream pauses
+
+    // The sound playing, if any.
     quint64 m_sound = 0;
+    bool m_active = false;
+    bool m_ended = false;
+    QByteArray m_pcm; // what is still to be handed over, from m_written on
+    qint64 m_written = 0;
+    qint64 m_dropped = 0;    // bytes already handed over and no longer kept
+    qint64 m_startBytes = 0; // m_streamBytes when the sound began
+    QElapsedTimer m_sinceProgress;
+    QElapsedTimer m_sinceHandedOver;
     qint64 m_lastProcessedMs = -1;
     qint64 m_lastWritten = -1;
-    bool m_ended = false;
 };
 
 #endif
