@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -402,26 +403,34 @@ void MainWindow::setApplicationDirectory(const QString &dir)
 bool MainWindow::loadBackground(const QString &fileName)
 {
     QString error;
-    const QImage image = PictureFile::read(m_applicationDirectory + fileName, size(), &error);
+    QImage image = PictureFile::read(m_applicationDirectory + fileName, size(), &error);
     if (image.isNull()) {
         Q_EMIT failed(error);
         return false;
     }
-    m_background = QPixmap::fromImage(image);
+    m_background = QPixmap::fromImage(std::move(image));
     update();
     return true;
 }
 
 bool MainWindow::loadPicture(const QString &fileName)
 {
+    const QString path = m_applicationDirectory + fileName;
+    const QFileInfo file(path);
+    if (path == m_picturePath && file.exists() && file.lastModified() == m_pictureModified
+        && file.size() == m_pictureBytes)
+        return true;
     QString error;
-    const QImage image = PictureFile::read(m_applicationDirectory + fileName,
-                                           m_picture1->contentsRect().size(), &error);
+    QImage image = PictureFile::read(path, m_picture1->contentsRect().size(), &error);
     if (image.isNull()) {
+        m_picturePath.clear();
         Q_EMIT failed(error);
         return false;
     }
-    m_picture1->setPicture(QPixmap::fromImage(image));
+    m_picture1->setPicture(QPixmap::fromImage(std::move(image)));
+    m_picturePath = path;
+    m_pictureModified = file.lastModified();
+    m_pictureBytes = file.size();
     return true;
 }
 

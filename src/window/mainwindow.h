@@ -4,6 +4,7 @@
 
 #include "drill.h"
 
+#include <QDateTime>
 #include <QPixmap>
 #include <QWidget>
 
@@ -80,6 +81,11 @@ private:
     SpokenCommands &m_commands;
     QString m_applicationDirectory;
     QPixmap m_background;
+    // The file the picture box shows, as it was when read: asked for again unchanged, it is
+    // not decoded again (start-up reads the level-1 picture right after the level did).
+    QString m_picturePath;
+    QDateTime m_pictureModified;
+    qint64 m_pictureBytes = -1;
     bool m_mirroringSelection = false;
 
     QPushButton *m_cmdBegin = nullptr;

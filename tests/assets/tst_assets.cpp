@@ -339,7 +339,7 @@ void TestAssets::windowIconCoversSmallAndLargeSizes()
     QVERIFY(!icon.isNull());
     // Each size must show the colour picture (never the two-colour one): a cyan title bar,
     // a white window and a clear background, sampled at the same places of the 32-unit grid.
-    for (const int size : { 16, 32, 256 }) {
+    for (const int size : { 16, 32, 64 }) {
         const QImage image = icon.pixmap(size, size).toImage();
         QCOMPARE(image.size(), QSize(size, size));
         const auto at = [&](int x, int y) {

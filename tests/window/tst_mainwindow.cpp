@@ -13,6 +13,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -131,6 +133,8 @@ private Q_SLOTS:
     void doubleClicksRevealEveryPiece();
     void passwordIsSubmittedByTheButtonOnly();
     void aPictureThatCannotBeReadIsReported();
+    void aPictureAskedForAgainIsReadAgainOnceChanged_data();
+    void aPictureAskedForAgainIsReadAgainOnceChanged();
     void spokenCommandButtons_data();
     void spokenCommandButtons();
     void enterInTheFreeTextBoxReadsTheTextBeforeTheLineBreak();
@@ -620,6 +624,49 @@ void TestMainWindow::aPictureThatCannotBeReadIsReported()
     QCOMPARE(failed.size(), 1);
     QVERIFY2(failed.at(0).at(0).toString().contains(path),
              qPrintable(failed.at(0).at(0).toString()));
+}
+
+void TestMainWindow::aPictureAskedForAgainIsReadAgainOnceChanged_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("unchanged") << "";
+    QTest::newRow("another picture") << "another";
+    QTest::newRow("cut short") << "cut";
+    QTest::newRow("removed") << "removed";
+}
+
+void TestMainWindow::aPictureAskedForAgainIsReadAgainOnceChanged()
+{
+    QFETCH(QString, change);
+    Form form;
+    QVERIFY(form.startUp());
+    const QString path = form.dir.filePath(QStringLiteral("f1.jpg"));
+    const QDateTime modified = QFileInfo(path).lastModified();
+    if (change == QLatin1String("another"))
+        QVERIFY(PictureFixture::writeJpeg(path, QSize(600, 500), pictureColor("p4.jpg")));
+    else if (change == QLatin1String("cut"))
+        QVERIFY(PictureFixture::write(path, PictureFixture::read(path).left(500)));
+    else if (change == QLatin1String("removed"))
+        QVERIFY(QFile::remove(path));
+    if (QFile::exists(path) && !change.isEmpty()) {
+        // Rewritten within the same instant as far as the file system can tell, it is still
+        // another file; later is the usual case.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(modified.addSecs(2), QFileDevice::FileModificationTime));
+    }
+
+    QSignalSpy failed(&form.window, &MainWindow::failed);
+    const bool loaded = form.window.loadPicture(QStringLiteral("f1.jpg"));
+    QCOMPARE(loaded, change.isEmpty() || change == QLatin1String("another"));
+    QCOMPARE(failed.size(), loaded ? 0 : 1);
+    if (!loaded)
+        QVERIFY2(failed.at(0).at(0).toString().contains(path),
+                 qPrintable(failed.at(0).at(0).toString()));
+    else
+        QVERIFY(near(
+            form.pictureShown(),
+            pictureColor(change.isEmpty() ? QStringLiteral("f1.jpg") : QStringLiteral("p4.jpg"))));
 }
 
 void TestMainWindow::spokenCommandButtons_data()
