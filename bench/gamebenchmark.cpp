@@ -9,8 +9,6 @@
 #include "characterfile.h"
 #include "drill.h"
 #include "failurereporter.h"
-#include "figure.h"
-#include "flitesynthesis.h"
 #include "mainwindow.h"
 #include "prompter.h"
 #include "randomsource.h"
@@ -37,7 +35,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 
 namespace {
 
@@ -71,42 +68,25 @@ private:
     std::unique_ptr<SinkAudioOutput> m_sink;
 };
 
-/** @brief Loads characters as AgentControl does, with a watched audio output. */
-class WatchedCharacters : public CharacterCollection
+/** @brief The agent control, with the character's audio output watched. */
+class WatchedCharacters : public AgentControl
 {
 public:
-    bool load(const QString &id, const QString &fileName, QString *error) override
+    WatchedCharacters()
     {
-        const QString path =
-            CharacterFile::locate(fileName, { QCoreApplication::applicationDirPath() }, error);
-        if (path.isEmpty())
-            return false;
-        const std::optional<CharacterFile> file = CharacterFile::read(path, error);
-        if (!file)
-            return false;
-        std::unique_ptr<Figure> figure = Figure::create(*file, error);
-        if (!figure)
-            return false;
-        auto output = std::make_unique<WatchedOutput>();
-        m_output = output.get();
-        m_voice = file->voice();
-        m_characters[id] = std::make_unique<SpeakingCharacter>(
-            std::move(figure), std::move(output), std::make_unique<FliteSynthesis>(m_voice));
-        m_character = m_characters[id].get();
-        return true;
+        setSearchPath({ QCoreApplication::applicationDirPath() });
+        setAudioFactory([this] {
+            auto output = std::make_unique<WatchedOutput>();
+            m_output = output.get();
+            return output;
+        });
     }
-    Character *character(const QString &id) const override
+    SpeakingCharacter *character()
     {
-        const auto it = m_characters.find(id);
-        return it == m_characters.end() ? nullptr : it->second.get();
+        return qobject_cast<SpeakingCharacter *>(characters().character(Startup::characterId()));
     }
 
     WatchedOutput *m_output = nullptr;
-    SpeakingCharacter *m_character = nullptr;
-    VoiceSettings m_voice;
-
-private:
-    std::map<QString, std::unique_ptr<SpeakingCharacter>> m_characters;
 };
 
 /** @brief Every draw is the highest: every number is 999,999 on the six-digit levels. */
@@ -178,8 +158,8 @@ private:
 
 struct Program
 {
-    AgentControl agent; // unused: WatchedCharacters stands in for its collection
     WatchedCharacters characters;
+    VoiceSettings voice; // the character's, for synthesising beside it
     SpeakerRelay speaker;
     ClockSeededRandom clockRandom;
     Nines random;
@@ -188,7 +168,7 @@ struct Program
     Drill drill{ speaker, random, prompter };
     SpokenCommands commands{ speaker };
     MainWindow window{ drill, commands };
-    Startup startup{ window, characters, speaker, clockRandom, reporter };
+    Startup startup{ window, characters.characters(), speaker, clockRandom, reporter };
     SinkListener sink;
 
     template<typename T>
@@ -222,7 +202,7 @@ bool quietFor(std::int64_t ns)
 bool settle()
 {
     return waitFor([] {
-        return program->characters.m_character->pendingRequests() == 0 && quietFor(300 * Ms);
+        return program->characters.character()->pendingRequests() == 0 && quietFor(300 * Ms);
     });
 }
 
@@ -270,7 +250,7 @@ void timedTurn(benchmark::State &state)
         // that nothing else runs.
         const QString words = TextNormaliser::normalise(QStringLiteral("Correct"));
         const std::int64_t before = SinkListener::now();
-        Synthesiser::synthesise(words, p.characters.m_voice);
+        Synthesiser::synthesise(words, p.voice);
         synthesis.push_back(double(SinkListener::now() - before) / Ms);
     }
     const auto mean = [](const std::vector<double> &v) {
@@ -372,9 +352,19 @@ int main(int argc, char **argv)
     }
     if (!p.startup.run())
         return 1;
+    QString error;
+    const std::optional<CharacterFile> file =
+        CharacterFile::read(CharacterFile::locate(Startup::characterId() + QStringLiteral(".acs"),
+                                                  p.characters.searchPath(), &error),
+                            &error);
+    if (!file) {
+        std::fprintf(stderr, "gamebenchmark: %s\n", qPrintable(error));
+        return 1;
+    }
+    p.voice = file->voice();
     p.window.show();
     // Let the greeting end: it is not what is measured.
-    p.characters.m_character->stop();
+    p.characters.character()->stop();
     settle();
 
     benchmark::RegisterBenchmark("timed_turn/Correct+999,999", timedTurn)

@@ -78,11 +78,21 @@ Run launch(Display *display, const char *title, const char *program, int keepMs)
             return run;
         }
     }
-    usleep(useconds_t(keepMs) * 1000);
+    if (run.launchMs < 0)
+        std::fprintf(stderr, "launchwatch: %s showed no window titled \"%s\" in 20 s\n", program,
+                     title);
+    else
+        usleep(useconds_t(keepMs) * 1000);
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    // A program stuck where it does not take SIGTERM is killed outright.
+    const Clock::time_point asked = Clock::now();
+    while (wait4(pid, &status, WNOHANG, &usage) != pid) {
+        if (msSince(asked) > 2000)
+            kill(pid, SIGKILL);
+        usleep(10000);
+    }
     run.peakKb = usage.ru_maxrss;
     return run;
 }

@@ -26,6 +26,8 @@ public:
 
     AgentControl *q;
     QStringList searchPath;
+    AudioFactory makeAudio;
+    FigureWrapper wrapFigure;
     std::map<QString, std::unique_ptr<SpeakingCharacter>> characters;
 };
 
@@ -49,12 +51,15 @@ bool AgentControl::Private::load(const QString &id, const QString &fileName, QSt
         return refuse(QStringLiteral("%1: the voice \"%2\" is not available")
                           .arg(where, file->voice().voice));
     }
-    auto audio = std::make_unique<SinkAudioOutput>();
+    std::unique_ptr<AudioOutput> audio =
+        makeAudio ? makeAudio() : std::make_unique<SinkAudioOutput>();
     if (!audio->isAvailable(&fault))
         return refuse(QStringLiteral("Cannot load the character %1: %2").arg(where, fault));
     std::unique_ptr<Figure> figure = Figure::create(*file, &fault);
     if (!figure)
         return refuse(QStringLiteral("Cannot load the character %1: %2").arg(where, fault));
+    if (wrapFigure)
+        figure = wrapFigure(std::move(figure));
 
     auto character = std::make_unique<SpeakingCharacter>(
         std::move(figure), std::move(audio), std::make_unique<FliteSynthesis>(file->voice()));
@@ -94,4 +99,14 @@ QStringList AgentControl::searchPath() const
 void AgentControl::setSearchPath(const QStringList &dirs)
 {
     d->searchPath = dirs;
+}
+
+void AgentControl::setAudioFactory(AudioFactory make)
+{
+    d->makeAudio = std::move(make);
+}
+
+void AgentControl::setFigureWrapper(FigureWrapper wrap)
+{
+    d->wrapFigure = std::move(wrap);
 }

@@ -9,9 +9,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
+class AudioOutput;
 class Character;
+class Figure;
 class QWindow;
 
 /** @brief The characters an agent control has loaded, by identifier. */
@@ -45,6 +48,14 @@ public:
     // directory of the executable, then share/talvoro in the installed data directories.
     QStringList searchPath() const;
     void setSearchPath(const QStringList &dirs);
+
+    // What characters loaded from now on are made of, where it is not the real thing: an
+    // audio output of the caller's, a figure wrapped in the caller's own. For tests and
+    // benchmarks; the program uses the defaults (the sound server, the figure as it is).
+    using AudioFactory = std::function<std::unique_ptr<AudioOutput>()>;
+    using FigureWrapper = std::function<std::unique_ptr<Figure>(std::unique_ptr<Figure>)>;
+    void setAudioFactory(AudioFactory make);
+    void setFigureWrapper(FigureWrapper wrap);
 
 Q_SIGNALS:
     void failed(const QString &message);

@@ -3,15 +3,11 @@
 #define TALVORO_FASTCHARACTERS_H
 
 #include "agent.h"
-#include "characterfile.h"
 #include "discardingaudiooutput.h"
 #include "figure.h"
-#include "flitesynthesis.h"
-#include "speakingcharacter.h"
 
 #include <QCoreApplication>
 
-#include <map>
 #include <memory>
 
 /**
@@ -43,41 +39,28 @@ private:
 };
 
 /**
- * @brief Loads characters as the agent control does, but with sound that is taken in at once
- * and moves that take no time, so that long runs need not wait for real time.
+ * @brief The agent control with sound that is taken in at once and moves that take no time,
+ * so that long runs need not wait for real time.
  */
-class FastCharacters : public CharacterCollection
+class FastCharacters : public AgentControl
 {
 public:
-    bool load(const QString &id, const QString &fileName, QString *error) override
+    FastCharacters()
     {
-        const QString path =
-            CharacterFile::locate(fileName, { QCoreApplication::applicationDirPath() }, error);
-        if (path.isEmpty())
-            return false;
-        const std::optional<CharacterFile> file = CharacterFile::read(path, error);
-        if (!file)
-            return false;
-        std::unique_ptr<Figure> figure = Figure::create(*file, error);
-        if (!figure)
-            return false;
-        auto audio = std::make_unique<DiscardingAudioOutput>();
-        m_audio = audio.get();
-        m_characters[id] = std::make_unique<SpeakingCharacter>(
-            std::make_unique<ImmediateFigure>(std::move(figure)), std::move(audio),
-            std::make_unique<FliteSynthesis>(file->voice()));
-        return true;
-    }
-    Character *character(const QString &id) const override
-    {
-        const auto it = m_characters.find(id);
-        return it == m_characters.end() ? nullptr : it->second.get();
+        setSearchPath({ QCoreApplication::applicationDirPath() });
+        setAudioFactory([this] {
+            auto audio = std::make_unique<DiscardingAudioOutput>();
+            m_audio = audio.get();
+            return audio;
+        });
+        setFigureWrapper([](std::unique_ptr<Figure> figure) {
+            return std::make_unique<ImmediateFigure>(std::move(figure));
+        });
     }
     // The sound output of the character loaded last.
     DiscardingAudioOutput *audio() const { return m_audio; }
 
 private:
-    std::map<QString, std::unique_ptr<SpeakingCharacter>> m_characters;
     DiscardingAudioOutput *m_audio = nullptr;
 };
 

@@ -2,6 +2,7 @@
 #include "fastcharacters.h"
 #include "gameprogram.h"
 #include "liveheap.h"
+#include "speakingcharacter.h"
 
 #include <QDeadlineTimer>
 #include <QLineEdit>
@@ -47,7 +48,7 @@ void TestSoak::manyGamesKeepMemoryFlat()
     const int games = int(environmentNumber("TALVORO_SOAK_GAMES", 3));
     const qint64 allowedKb = environmentNumber("TALVORO_SOAK_ALLOWED_KB", 2048);
     FastCharacters characters;
-    GameProgram program(characters);
+    GameProgram program(characters.characters());
     QVERIFY2(program.startup.run(), qPrintable(program.reporter.messages.join('\n')));
     program.window.show();
     auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
