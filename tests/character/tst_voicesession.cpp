@@ -27,6 +27,7 @@ private Q_SLOTS:
     void stopCutsTheSoundAtOnce();
     void runningDryIsNoEnd();
     void soundShorterThanTheBufferIsHeard();
+    void soundAfterAPauseIsHeardWhole();
 
 private:
     CaptureReader m_capture;
@@ -155,6 +156,47 @@ void TestVoiceSession::soundShorterThanTheBufferIsHeard()
     QTest::qWait(300);
     const int heard = loudMs(m_capture.take());
     QVERIFY2(heard >= 25 && heard <= 35, qPrintable(QStringLiteral("%1 ms heard").arg(heard)));
+}
+
+void TestVoiceSession::soundAfterAPauseIsHeardWhole()
+{
+    // Between sounds the output keeps its stream, paused: the next sound must come out whole,
+    // with nothing of the one before, its position counted from its own start.
+    srand(7);
+    const SpeechClip first = Synthesiser::synthesise(QStringLiteral("seven"), VoiceSettings());
+    const SpeechClip second = Synthesiser::synthesise(QStringLiteral("forty two"), VoiceSettings());
+    SinkAudioOutput output;
+    QSignalSpy finished(&output, &AudioOutput::finished);
+    QSignalSpy failed(&output, &AudioOutput::failed);
+    output.begin();
+    output.append(first.pcm);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTest::qWait(1000); // long enough for the stream to be paused
+    m_capture.take();
+
+    QList<int> positions;
+    connect(&output, &AudioOutput::positionChanged, this, [&](int ms) { positions << ms; });
+    output.begin();
+    output.append(second.pcm);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
+    QTest::qWait(300);
+    QCOMPARE(failed.count(), 0);
+    const QByteArray heard = m_capture.take();
+    const double match = bestMatch(heard, second.pcm);
+    const int extraMs = loudMs(heard) - loudMs(second.pcm);
+    QVERIFY2(
+        match > 0.9 && std::abs(extraMs) <= 40,
+        qPrintable(
+            QStringLiteral("match %1, %2 ms more sound than the second").arg(match).arg(extraMs)));
+    QVERIFY(!positions.isEmpty());
+    QVERIFY2(positions.first() < second.durationMs() / 2,
+             qPrintable(QStringLiteral("first position %1 of %2 ms")
+                            .arg(positions.first())
+                            .arg(second.durationMs())));
+    QCOMPARE(positions.last(), second.durationMs());
+    QVERIFY(std::is_sorted(positions.cbegin(), positions.cend()));
 }
 
 QTEST_GUILESS_MAIN(TestVoiceSession)
