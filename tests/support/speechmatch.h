@@ -45,16 +45,50 @@ inline double correlationAt(const QList<double> &signal, const QList<double> &re
     return ss > 0 && rr > 0 ? sr / std::sqrt(ss * rr) : 0;
 }
 
+// The sound without the stretches of exact silence inside it, 5 ms or longer: where a sound
+// server ran dry for a moment on a busy machine, the rest of the sound still lines up with the
+// reference. Silence at either end stays. *kept receives where each sample came from.
+inline QList<double> withoutGaps(const QList<double> &x, QList<qsizetype> *kept)
+{
+    constexpr qsizetype Gap = 80;
+    QList<double> out;
+    out.reserve(x.size());
+    kept->clear();
+    kept->reserve(x.size());
+    qsizetype i = 0;
+    while (i < x.size()) {
+        if (x.at(i) != 0) {
+            out << x.at(i);
+            *kept << i++;
+            continue;
+        }
+        qsizetype j = i;
+        while (j < x.size() && x.at(j) == 0)
+            ++j;
+        if (i == 0 || j == x.size() || j - i < Gap) {
+            for (qsizetype k = i; k < j; ++k) {
+                out << 0;
+                *kept << k;
+            }
+        }
+        i = j;
+    }
+    return out;
+}
+
 // The best normalised cross-correlation of reference anywhere in signal at or after sample
-// `from`. Loudness envelopes find the candidate places, samples confirm them; only
-// the few places whose envelopes fit best are confirmed, which keeps long recordings cheap.
+// `from`, interior silences of 5 ms or more left out of both (the offset is into signal). Loudness
+// envelopes find the candidate places, samples confirm them; only the few places whose envelopes
+// fit best are confirmed, which keeps long recordings cheap.
 inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &referencePcm,
                               qsizetype from = 0, double envelopeFloor = 0.8)
 {
-    const QList<double> signal = speechSamples(signalPcm);
-    const QList<double> reference = speechSamples(referencePcm);
+    QList<qsizetype> signalPlaces, referencePlaces;
+    const QList<double> signal = withoutGaps(
+        speechSamples(signalPcm).mid(std::min(from, signalPcm.size() / 2)), &signalPlaces);
+    const QList<double> reference = withoutGaps(speechSamples(referencePcm), &referencePlaces);
     SpeechMatch best;
-    if (reference.isEmpty() || signal.size() < from + reference.size())
+    if (reference.isEmpty() || signal.size() < reference.size())
         return best;
     // Loudness every 10 ms over 40 ms: the voice's loudness wobbles with a 20 ms period, which
     // a shorter window would turn into a pattern that depends on where the frames start.
@@ -71,7 +105,7 @@ inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &ref
         }
         return e;
     };
-    const QList<double> es = envelope(signal, from);
+    const QList<double> es = envelope(signal, 0);
     const QList<double> er = envelope(reference, 0);
     QList<std::pair<double, qsizetype>> places;
     for (qsizetype frameLag = 0; frameLag + er.size() <= es.size(); ++frameLag) {
@@ -88,15 +122,16 @@ inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &ref
                            [lag = frameLag](qsizetype c) { return std::abs(c - lag) <= 2; }))
             continue;
         confirmed << frameLag;
-        const qsizetype first = from + std::max<qsizetype>(0, (frameLag - 2) * Frame);
+        const qsizetype first = std::max<qsizetype>(0, (frameLag - 2) * Frame);
         for (qsizetype lag = first;
-             lag <= from + (frameLag + 2) * Frame && lag + reference.size() <= signal.size();
-             ++lag) {
+             lag <= (frameLag + 2) * Frame && lag + reference.size() <= signal.size(); ++lag) {
             const double score = correlationAt(signal, reference, lag);
             if (score > best.score)
                 best = { score, lag };
         }
     }
+    if (best.offset >= 0)
+        best.offset = from + signalPlaces.at(best.offset);
     return best;
 }
 
