@@ -74,7 +74,6 @@ class WatchedCharacters : public AgentControl
 public:
     WatchedCharacters()
     {
-        setSearchPath({ QCoreApplication::applicationDirPath() });
         setAudioFactory([this] {
             auto output = std::make_unique<WatchedOutput>();
             m_output = output.get();

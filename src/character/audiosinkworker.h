@@ -34,8 +34,8 @@ public:
     // sink was seen to pause for over a second now and then: stay well clear of that.
     static constexpr int StallMs = 5000;
     static constexpr int TickMs = 20;
-    // Asked of the sound server: sound is heard about this much after it is handed over, at
-    // most. Five ticks of the feeder, so that a busy machine does not starve the sink.
+    // Asked of the sound server (which grants about 70 ms): a sound is heard about this much
+    // after it is handed over, at most. A feeder held up for longer leaves a gap of silence.
     static constexpr int BufferMs = 100;
 
     explicit AudioSinkWorker(QObject *parent = nullptr);

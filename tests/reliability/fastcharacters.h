@@ -6,8 +6,6 @@
 #include "discardingaudiooutput.h"
 #include "figure.h"
 
-#include <QCoreApplication>
-
 #include <memory>
 
 /**
@@ -47,7 +45,6 @@ class FastCharacters : public AgentControl
 public:
     FastCharacters()
     {
-        setSearchPath({ QCoreApplication::applicationDirPath() });
         setAudioFactory([this] {
             auto audio = std::make_unique<DiscardingAudioOutput>();
             m_audio = audio.get();
