@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mainwindow.h"
 
+#include "commandbutton.h"
 #include "leveloption.h"
 #include "picturebox.h"
 #include "picturefile.h"
@@ -127,12 +128,9 @@ void MainWindow::buildControls()
           "Submit password" },
     };
     for (const ButtonRow &row : buttons) {
-        auto *button = new QPushButton(QString::fromLatin1(row.text), this);
+        auto *button = new CommandButton(QString::fromLatin1(row.text), this);
         button->setObjectName(QString::fromLatin1(row.name));
         button->setGeometry(row.place);
-        // Enter in a text box must not press a button for the player.
-        button->setAutoDefault(false);
-        button->setDefault(false);
         if (row.shown) {
             button->setAccessibleName(QString::fromLatin1(row.accessibleName));
         } else {

@@ -15,6 +15,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -138,6 +139,9 @@ private Q_SLOTS:
     void spokenCommandButtons_data();
     void spokenCommandButtons();
     void enterInTheFreeTextBoxReadsTheTextBeforeTheLineBreak();
+    void enterAndSpaceClickTheFocusedButtonOnly_data();
+    void enterAndSpaceClickTheFocusedButtonOnly();
+    void aGameIsPlayedAndStartedAgainFromTheKeyboard();
     void exitEndsTheEventLoop();
     void promptIsOneOkBoxTitledWithTheProgramName_data();
     void promptIsOneOkBoxTitledWithTheProgramName();
@@ -714,6 +718,96 @@ void TestMainWindow::enterInTheFreeTextBoxReadsTheTextBeforeTheLineBreak()
     QCOMPARE(form.speaker.take(), QStringList({ "speak:hello\n" }));
     QTest::keyClicks(box, QStringLiteral("x"));
     QCOMPARE(form.speaker.take(), QStringList());
+}
+
+void TestMainWindow::enterAndSpaceClickTheFocusedButtonOnly_data()
+{
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<QString>("clicked"); // empty: no button
+
+    const std::pair<Qt::Key, const char *> keys[] = { { Qt::Key_Return, "Return" },
+                                                      { Qt::Key_Enter, "Enter" },
+                                                      { Qt::Key_Space, "Space" } };
+    for (const char *button :
+         { "cmdBegin", "Command2", "Command4", "Command5", "Command6", "Command7", "cmdSubmit" }) {
+        for (const auto &[key, keyName] : keys)
+            QTest::addRow("%s, %s", button, keyName) << button << key << button;
+    }
+    for (const char *box : { "Text1", "Text2", "txtSubmit" }) {
+        for (const auto &[key, keyName] : keys) {
+            if (key != Qt::Key_Space)
+                QTest::addRow("%s, %s", box, keyName) << box << key << QString();
+        }
+    }
+}
+
+// The key is held until it repeats, as a keyboard sends it: every repeat is a release and a
+// press marked as repeated; each goes to whatever has the focus by then.
+static void holdKey(Qt::Key key)
+{
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    auto send = [&](QEvent::Type type, bool repeated) {
+        QKeyEvent event(type, key, modifiers, text, repeated);
+        QApplication::sendEvent(QApplication::focusWidget(), &event);
+    };
+    send(QEvent::KeyPress, false);
+    for (int repeat = 0; repeat < 2; ++repeat) {
+        send(QEvent::KeyRelease, true);
+        send(QEvent::KeyPress, true);
+    }
+    send(QEvent::KeyRelease, false);
+}
+
+void TestMainWindow::enterAndSpaceClickTheFocusedButtonOnly()
+{
+    QFETCH(QString, focus);
+    QFETCH(Qt::Key, key);
+    QFETCH(QString, clicked);
+    Form form;
+    QVERIFY(form.startUp());
+    QStringList clicks;
+    for (QPushButton *button : form.window.findChildren<QPushButton *>()) {
+        connect(button, &QPushButton::clicked, button,
+                [&clicks, button] { clicks << button->objectName(); });
+    }
+    auto *target = form.window.findChild<QWidget *>(focus);
+    target->setFocus();
+    QCOMPARE(QApplication::focusWidget(), target);
+
+    holdKey(key);
+    QCOMPARE(clicks, clicked.isEmpty() ? QStringList() : QStringList{ clicked });
+}
+
+void TestMainWindow::aGameIsPlayedAndStartedAgainFromTheKeyboard()
+{
+    Form form;
+    QVERIFY(form.startUp());
+    auto press = [](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    // From the answer box past Exit to Start.
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Return);
+    QCOMPARE(form.speaker.take().mid(0, 2), QStringList({ "stop", "speak:Start" }));
+    for (int question = 1; question <= 10; ++question) {
+        QTest::keyClicks(QApplication::focusWidget(), form.text("Label2"));
+        press(Qt::Key_Return);
+    }
+    QCOMPARE(form.text("lblplay"), QStringLiteral("off"));
+    QCOMPARE(form.text("lblscore"), QStringLiteral("10"));
+    QCOMPARE(QApplication::focusWidget(), form.child<QWidget *>("cmdBegin"));
+
+    form.forget();
+    press(Qt::Key_Enter, Qt::KeypadModifier);
+    QCOMPARE(form.speaker.take().mid(0, 2), QStringList({ "stop", "speak:Start" }));
+    QCOMPARE(form.text("lblplay"), QStringLiteral("on"));
+    QCOMPARE(form.text("lblQ"), QStringLiteral("1"));
+    QCOMPARE(form.coversShown(), QStringLiteral("1111111111"));
+    QCOMPARE(QApplication::focusWidget(), form.child<QWidget *>("Text1"));
 }
 
 void TestMainWindow::exitEndsTheEventLoop()
