@@ -9,6 +9,8 @@
 /**
  * @brief Reads a JPEG picture file strictly: only complete, decodable files count.
  *
+ * Complete means a JPEG stream up to its end-of-image marker; whatever the file holds after it
+ * (maker data, a video, another picture) is left unread, as cameras and phones append such.
  * Only the part of the picture that fits into the area it is shown in is decoded, so a picture
  * of any size costs memory bounded by the area, not by the file.
  */

@@ -15,24 +15,38 @@ class TestPictureFile : public QObject
 private Q_SLOTS:
     void init() { QVERIFY(m_dir.isValid()); }
 
+    // A complete stream is the picture, whatever follows its end.
     void readsWholePicturesAndClipsLargeOnes_data()
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<bool>("progressive");
+        QTest::addColumn<QString>("extra");
         QTest::addColumn<QSize>("expected");
-        QTest::newRow("smaller than the area") << QSize(200, 100) << false << QSize(200, 100);
-        QTest::newRow("exactly the area") << Area << false << Area;
-        QTest::newRow("wider and taller") << QSize(1600, 1200) << false << Area;
-        QTest::newRow("wider only") << QSize(900, 300) << false << QSize(517, 300);
-        QTest::newRow("progressive, larger") << QSize(1200, 900) << true << Area;
+        QTest::newRow("smaller than the area") << QSize(200, 100) << false << "" << QSize(200, 100);
+        QTest::newRow("exactly the area") << Area << false << "" << Area;
+        QTest::newRow("wider and taller") << QSize(1600, 1200) << false << "" << Area;
+        QTest::newRow("wider only") << QSize(900, 300) << false << "" << QSize(517, 300);
+        QTest::newRow("progressive, larger") << QSize(1200, 900) << true << "" << Area;
+        QTest::newRow("trailing text")
+            << QSize(200, 100) << false << "trailing text" << QSize(200, 100);
+        QTest::newRow("trailing zeros")
+            << QSize(200, 100) << false << "trailing zeros" << QSize(200, 100);
+        QTest::newRow("a second JPEG appended")
+            << QSize(200, 100) << false << "second JPEG" << QSize(200, 100);
+        QTest::newRow("progressive, a second JPEG appended")
+            << QSize(1200, 900) << true << "second JPEG" << Area;
+        QTest::newRow("a thumbnail embedded before the scan")
+            << QSize(900, 300) << false << "thumbnail" << QSize(517, 300);
     }
     void readsWholePicturesAndClipsLargeOnes()
     {
         QFETCH(QSize, size);
         QFETCH(bool, progressive);
+        QFETCH(QString, extra);
         QFETCH(QSize, expected);
         const QString path = m_dir.filePath(QStringLiteral("f1.jpg"));
-        QVERIFY(PictureFixture::writeJpeg(path, size, QColor(0, 0, 255), progressive));
+        const QByteArray jpeg = PictureFixture::jpeg(size, QColor(0, 0, 255), progressive);
+        QVERIFY(PictureFixture::write(path, withExtra(jpeg, extra)));
 
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
@@ -44,13 +58,16 @@ private Q_SLOTS:
         QVERIFY(qRed(image.pixel(expected.width() - 3, expected.height() - 3)) < 60);
     }
 
-    void acceptsZeroPaddingAfterTheEnd()
+    // A restart marker inside the scan data belongs to it and does not end the picture.
+    void readsAScanWithRestartMarkers()
     {
-        const QString path = m_dir.filePath(QStringLiteral("padded.jpg"));
-        QVERIFY(PictureFixture::writeJpeg(path, QSize(40, 30), Qt::red));
-        QVERIFY(PictureFixture::write(path, PictureFixture::read(path) + QByteArray(16, '\0')));
+        const QString path = m_dir.filePath(QStringLiteral("f1.jpg"));
+        QVERIFY(PictureFixture::write(path, grayWithRestartMarkers() + "trailing text"));
         QString error;
-        QCOMPARE(PictureFile::read(path, Area, &error).size(), QSize(40, 30));
+        const QImage image = PictureFile::read(path, Area, &error);
+        QVERIFY2(!image.isNull(), qPrintable(error));
+        QCOMPARE(image.size(), QSize(16, 8));
+        QCOMPARE(qGray(image.pixel(12, 4)), 128);
     }
 
     void refusesBrokenFiles_data()
@@ -77,6 +94,11 @@ private Q_SLOTS:
                                                 << "damaged";
         QTest::newRow("giant header over little data") << "giant header"
                                                        << "far too short";
+        // The thumbnail's own end-of-image marker does not end the picture.
+        QTest::newRow("cut inside the scan, after a thumbnail") << "thumbnail, cut"
+                                                                << "no end-of-image marker";
+        QTest::newRow("cut inside the scan, another JPEG appended") << "cut, second JPEG"
+                                                                    << "another JPEG stream starts";
     }
     void refusesBrokenFiles()
     {
@@ -107,6 +129,10 @@ private Q_SLOTS:
             QVERIFY(PictureFixture::write(path, withFrameLength(jpeg, 2)));
         else if (kind == QLatin1String("giant header"))
             QVERIFY(PictureFixture::write(path, withFrameSize(jpeg, 30000, 30000)));
+        else if (kind == QLatin1String("thumbnail, cut"))
+            QVERIFY(PictureFixture::write(path, withExtra(jpeg, "thumbnail").chopped(12)));
+        else if (kind == QLatin1String("cut, second JPEG"))
+            QVERIFY(PictureFixture::write(path, withExtra(jpeg.chopped(12), "second JPEG")));
 
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
@@ -128,6 +154,41 @@ private Q_SLOTS:
     }
 
 private:
+    // The stream with what cameras and other writers put before its scan or after its end.
+    static QByteArray withExtra(const QByteArray &jpeg, const QString &extra)
+    {
+        // Red and of another size, so that a picture read from it in place of the main one shows.
+        const QByteArray other = PictureFixture::jpeg(QSize(48, 36), Qt::red);
+        if (extra == QLatin1String("trailing text"))
+            return jpeg + "Maker notes, written after the picture\n";
+        if (extra == QLatin1String("trailing zeros"))
+            return jpeg + QByteArray(4096, '\0');
+        if (extra == QLatin1String("second JPEG"))
+            return jpeg + other;
+        if (extra == QLatin1String("thumbnail"))
+            return PictureFixture::withExifThumbnail(jpeg, other);
+        return jpeg;
+    }
+
+    // A 16 x 8 grey picture coded by hand as two blocks with a restart marker between them: Qt's
+    // writer sets no restart interval.
+    static QByteArray grayWithRestartMarkers()
+    {
+        // One code, the single bit 0, for its one symbol: a DC difference of 0, or the end of
+        // a block.
+        QByteArray oneCodeTable(16, '\0');
+        oneCodeTable[0] = 1;
+        oneCodeTable += '\0';
+        return QByteArray("\xFF\xD8", 2) + PictureFixture::segment(0xDB, '\0' + QByteArray(64, 1))
+            + PictureFixture::segment(0xC0, QByteArray("\x08\x00\x08\x00\x10\x01\x01\x11\x00", 9))
+            + PictureFixture::segment(0xC4, '\x00' + oneCodeTable)
+            + PictureFixture::segment(0xC4, '\x10' + oneCodeTable)
+            + PictureFixture::segment(0xDD, QByteArray("\x00\x01", 2))
+            + PictureFixture::segment(0xDA, QByteArray("\x01\x01\x00\x00\x3F\x00", 6))
+            // Each block is the two bits 00, padded with ones.
+            + QByteArray("\x3F\xFF\xD0\x3F\xFF\xD9", 6);
+    }
+
     // Where the frame header's marker starts, or -1.
     static qsizetype frameHeaderAt(const QByteArray &jpeg)
     {
