@@ -13,9 +13,6 @@ target_compile_definitions(tst_characterfile PRIVATE
     TALVORO_TINY_CHARACTER="${CMAKE_CURRENT_SOURCE_DIR}/tiny.acs")
 
 # The same on a real X display with no window manager: placement, mask and focus as X11 has them.
-add_test(NAME characterwindow_x11
-    COMMAND ${CMAKE_SOURCE_DIR}/tests/session/run.sh ${TALVORO_SESSION_DIR}
-            $<TARGET_FILE:tst_characterwindow>)
+talvoro_add_session_test(characterwindow_x11 pulseaudio $<TARGET_FILE:tst_characterwindow>)
 set_tests_properties(characterwindow_x11 PROPERTIES
-    FIXTURES_REQUIRED session RESOURCE_LOCK session
     ENVIRONMENT QT_QPA_FONTDIR=/usr/share/fonts/truetype)

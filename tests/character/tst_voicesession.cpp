@@ -13,6 +13,14 @@
 
 #include <cstdlib>
 
+namespace {
+
+// WirePlumber suspends an idle output after 5 s, PulseAudio's suspend-on-idle module after 5 s
+// too; the fault was seen after about 9 s of silence.
+constexpr int IdleLongerThanSuspendMs = 10000;
+
+} // namespace
+
 /** @brief Real speech through the private sound server, listened to at its capturing sink. */
 class TestVoiceSession : public QObject
 {
@@ -28,6 +36,7 @@ private Q_SLOTS:
     void runningDryIsNoEnd();
     void soundShorterThanTheBufferIsHeard();
     void soundAfterAPauseIsHeardWhole();
+    void soundAfterTheServerSuspendedTheOutputIsHeard();
 
 private:
     CaptureReader m_capture;
@@ -201,3 +210,31 @@ void TestVoiceSession::soundAfterAPauseIsHeardWhole()
 
 QTEST_GUILESS_MAIN(TestVoiceSession)
 #include "tst_voicesession.moc"
+
+void TestVoiceSession::soundAfterTheServerSuspendedTheOutputIsHeard()
+{
+    // Sound servers suspend an output left idle for a few seconds; PipeWire, while another
+    // program records, was seen to leave a paused stream silent when it resumed. Whatever the
+    // server did in the pause, the next sound is heard, and nothing is reported as broken.
+    srand(11);
+    const SpeechClip first = Synthesiser::synthesise(QStringLiteral("one"), VoiceSettings());
+    const SpeechClip second = Synthesiser::synthesise(QStringLiteral("8,604"), VoiceSettings());
+    SinkAudioOutput output;
+    QSignalSpy finished(&output, &AudioOutput::finished);
+    QSignalSpy failed(&output, &AudioOutput::failed);
+    output.begin();
+    output.append(first.pcm);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QTest::qWait(IdleLongerThanSuspendMs);
+    m_capture.take();
+
+    output.begin();
+    output.append(second.pcm);
+    output.finish();
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
+    QTest::qWait(300);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
+    const double match = bestMatch(m_capture.take(), second.pcm);
+    QVERIFY2(match > 0.9, qPrintable(QStringLiteral("match %1").arg(match)));
+}

@@ -10,7 +10,7 @@ talvoro_add_test(voiceplayback
     LIBRARIES talvoro_character)
 target_compile_definitions(tst_voiceplayback PRIVATE
     TALVORO_CHARACTER_SOURCE="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")
-talvoro_add_test(voicesession SESSION
+talvoro_add_test(voicesession SESSION STACKS pulseaudio pipewire
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_voicesession.cpp ${CMAKE_CURRENT_LIST_DIR}/fakefigure.h
     LIBRARIES talvoro_character)
 talvoro_add_test(charactertool

@@ -1,49 +1,146 @@
 #!/usr/bin/env bash
-# Starts a private X display (Xvfb) and a private PulseAudio server for the tests, and writes
-# the environment that reaches them into DIR/env. Stop both with stop.sh DIR.
+# Starts a private desktop for the tests and writes the environment that reaches them into
+# DIR/env. Stop everything with stop.sh DIR.
+#   start.sh DIR [--sound pulseaudio|pipewire] [--desktop bare|openbox|weston] [--screen WxH]
 #
-# The sound server has two sinks: "capture", a pipe sink whose FIFO (DIR/capture.fifo) receives
+# Display: Xvfb, bare (nothing moves or decorates a window) or with a desktop on it:
+#   openbox   the openbox window manager and the picom compositor drawing shadows, as many
+#             X11 desktops are;
+#   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
+#             clients of XWayland, as on a GNOME or KDE Wayland session.
+# Sound, on a socket of our own, no card:
+#   pulseaudio  a PulseAudio server;
+#   pipewire    PipeWire with WirePlumber and its PulseAudio service, on a session bus of its
+#               own, with a client recording the default output's monitor all along (as a
+#               voice call or dictation program does).
+# Either way there are two sinks: "capture", a pipe sink whose FIFO (DIR/capture.fifo) receives
 # what is played as 16 kHz mono s16le in real time, and "quiet", a null sink that never blocks.
 # "quiet" is the default; a test that listens switches to "capture" with pactl.
 set -euo pipefail
-dir=${1:?usage: start.sh DIR}
+dir=${1:?usage: start.sh DIR [--sound pulseaudio|pipewire] [--desktop bare|openbox|weston]}
+shift
+sound=pulseaudio
+desktop=bare
+screen=1280x1024
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --sound) sound=$2; shift 2 ;;
+    --desktop) desktop=$2; shift 2 ;;
+    --screen) screen=$2; shift 2 ;;
+    *) echo "start.sh: unknown option $1" >&2; exit 2 ;;
+    esac
+done
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-"$(dirname "$0")/stop.sh" "$dir" 2>/dev/null || true
-rm -rf "$dir/xdg" "$dir/env" "$dir/capture.fifo"
+here=$(cd "$(dirname "$0")" && pwd)
+"$here/stop.sh" "$dir" 2>/dev/null || true
+rm -rf "$dir/xdg" "$dir/env" "$dir/capture.fifo" "$dir/pids"
 mkdir -m 700 "$dir/xdg"
+export XDG_RUNTIME_DIR="$dir/xdg"
+
+fail() { echo "start.sh: $*" >&2; exit 1; }
+# Runs a program in the background, noting its pid for stop.sh.
+spawn() { # name command...
+    local name=$1
+    shift
+    "$@" >"$dir/$name.log" 2>&1 &
+    echo $! >>"$dir/pids"
+}
+wait_for() { # what command...
+    local what=$1
+    shift
+    for _ in $(seq 1 200); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    fail "$what did not start (logs in $dir)"
+}
 
 # Display: let Xvfb pick a free number and tell it back.
 exec 3>"$dir/display.num"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 echo $! >"$dir/xvfb.pid"
 exec 3>&-
-for _ in $(seq 1 100); do
-    [ -s "$dir/display.num" ] && break
-    sleep 0.05
-done
-[ -s "$dir/display.num" ] || { echo "start.sh: Xvfb did not start, see $dir/xvfb.log" >&2; exit 1; }
+wait_for Xvfb test -s "$dir/display.num"
 display=":$(head -n1 "$dir/display.num")"
+export DISPLAY=$display
 
-# Sound: a private server on a socket of our own, no card, no session bus.
-export XDG_RUNTIME_DIR="$dir/xdg" PULSE_SERVER="unix:$dir/pulse.sock"
+case "$desktop" in
+bare) ;;
+openbox)
+    spawn openbox openbox --sm-disable
+    wait_for openbox sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
+    # Shadows on every window, as picom's own -c does; the character window must opt out.
+    spawn picom picom --backend xrender --shadow --config /dev/null
+    wait_for picom sh -c 'xwininfo -root -children | grep -q "\"picom\""'
+    ;;
+weston)
+    # Weston draws into one Xvfb window; Xwayland inside it is the display the tests use.
+    mkdir -p "$dir/weston"
+    spawn weston weston --backend=x11-backend.so --xwayland --width="${screen%x*}" \
+        --height="${screen#*x}" --socket=wayland-talvoro --idle-time=0
+    wait_for weston test -S "$XDG_RUNTIME_DIR/wayland-talvoro"
+    # Xwayland starts lazily, on the first X client: find the display it listens on.
+    for _ in $(seq 1 200); do
+        xdisplay=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$dir/weston.log" | tail -n1)
+        [ -n "$xdisplay" ] && break
+        sleep 0.05
+    done
+    [ -n "$xdisplay" ] || fail "Weston started no XWayland (see $dir/weston.log)"
+    display=$xdisplay
+    export DISPLAY=$display
+    wait_for XWayland xdpyinfo
+    echo "export WAYLAND_DISPLAY=wayland-talvoro" >"$dir/env.desktop"
+    ;;
+*) fail "unknown desktop $desktop" ;;
+esac
+
 mkfifo "$dir/capture.fifo"
-pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
-    --log-target="file:$dir/pulse.log" \
-    --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
-    --load="module-pipe-sink sink_name=capture file=$dir/capture.fifo format=s16le rate=16000 channels=1 use_system_clock_for_timing=yes" \
-    --load="module-null-sink sink_name=quiet"
-for _ in $(seq 1 100); do
-    pactl info >/dev/null 2>&1 && break
-    sleep 0.05
-done
-pactl info >/dev/null 2>&1 || { echo "start.sh: PulseAudio did not start, see $dir/pulse.log" >&2; exit 1; }
+sinks() {
+    pactl load-module module-pipe-sink sink_name=capture file="$dir/capture.fifo" \
+        format=s16le rate=16000 channels=1 >/dev/null
+    pactl load-module module-null-sink sink_name=quiet >/dev/null
+}
+case "$sound" in
+pulseaudio)
+    export PULSE_SERVER="unix:$dir/pulse.sock"
+    pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
+        --log-target="file:$dir/pulse.log" \
+        --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
+        --load="module-pipe-sink sink_name=capture file=$dir/capture.fifo format=s16le rate=16000 channels=1 use_system_clock_for_timing=yes" \
+        --load="module-null-sink sink_name=quiet"
+    wait_for PulseAudio pactl info
+    ;;
+pipewire)
+    # A bus of its own: WirePlumber finds PipeWire's parts through it.
+    dbus-daemon --session --fork --nopidfile --address="unix:path=$dir/bus" \
+        --print-pid=3 3>>"$dir/pids"
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    spawn pipewire pipewire
+    wait_for PipeWire test -S "$XDG_RUNTIME_DIR/pipewire-0"
+    spawn wireplumber wireplumber
+    spawn pipewire-pulse pipewire-pulse
+    wait_for pipewire-pulse pactl info
+    sinks
+    wait_for "the capturing sink" sh -c 'pactl list short sinks | grep -q capture'
+    # Someone records all along: PipeWire then keeps the graph running, which is what
+    # changes how an idle stream behaves.
+    spawn recorder parecord --rate=16000 --channels=1 --latency-msec=20 \
+        -d capture.monitor /dev/null
+    ;;
+*) fail "unknown sound server $sound" ;;
+esac
 pactl set-default-sink quiet
 
-cat >"$dir/env" <<ENV
-export DISPLAY=$display
-export XDG_RUNTIME_DIR=$dir/xdg
-export PULSE_SERVER=unix:$dir/pulse.sock
-export TALVORO_SESSION_DIR=$dir
-ENV
-echo "start.sh: display $display, sound server $dir/pulse.sock"
+{
+    echo "export DISPLAY=$display"
+    echo "export XDG_RUNTIME_DIR=$XDG_RUNTIME_DIR"
+    echo "export PULSE_SERVER=$PULSE_SERVER"
+    echo "export TALVORO_SESSION_DIR=$dir"
+    echo "export TALVORO_SESSION_SOUND=$sound"
+    echo "export TALVORO_SESSION_DESKTOP=$desktop"
+    [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo "export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
+    [ -f "$dir/env.desktop" ] && cat "$dir/env.desktop"
+} >"$dir/env"
+echo "start.sh: display $display ($desktop), sound server $PULSE_SERVER ($sound)"

@@ -5,6 +5,12 @@ dir=${1:?usage: stop.sh DIR}
 if [ -f "$dir/xdg/pulse/pid" ]; then
     kill "$(cat "$dir/xdg/pulse/pid")" 2>/dev/null
 fi
+# Everything else, newest first: the sound server's clients before the server, the
+# compositor before the display.
+if [ -f "$dir/pids" ]; then
+    tac "$dir/pids" | while read -r pid; do kill "$pid" 2>/dev/null; done
+    rm -f "$dir/pids"
+fi
 if [ -f "$dir/xvfb.pid" ]; then
     kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
     rm -f "$dir/xvfb.pid"
