@@ -53,8 +53,9 @@ bool AgentControl::Private::load(const QString &id, const QString &fileName, QSt
     }
     std::unique_ptr<AudioOutput> audio =
         makeAudio ? makeAudio() : std::make_unique<SinkAudioOutput>();
+    // Sound is the computer's, not the file's: say so without naming the file.
     if (!audio->isAvailable(&fault))
-        return refuse(QStringLiteral("Cannot load the character %1: %2").arg(where, fault));
+        return refuse(fault);
     std::unique_ptr<Figure> figure = Figure::create(*file, &fault);
     if (!figure)
         return refuse(QStringLiteral("Cannot load the character %1: %2").arg(where, fault));

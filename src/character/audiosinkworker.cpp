@@ -12,15 +12,27 @@ namespace {
 // does not pile up in memory.
 constexpr qint64 KeepBytes = 1 << 20;
 
+// A stream that broke or cannot be opened is tried again for this long: the sound server may
+// be restarting (Qt reconnects to it three seconds after losing it). After that it is gone.
+constexpr int ReconnectMs = 4000;
+
+// The drained tail of a sound: how long the server may take to play out what it was last
+// given, beyond the buffer.
+constexpr int DrainMarginMs = 250;
+
 } // namespace
 
 AudioSinkWorker::AudioSinkWorker(QObject *parent)
     : QObject(parent)
     , m_ticker(this)
+    , m_standby(this)
 {
     m_ticker.setInterval(TickMs);
     m_ticker.setTimerType(Qt::PreciseTimer); // it keeps a short buffer filled
     connect(&m_ticker, &QTimer::timeout, this, &AudioSinkWorker::tick);
+    m_standby.setSingleShot(true);
+    m_standby.setInterval(StandbyMs);
+    connect(&m_standby, &QTimer::timeout, this, &AudioSinkWorker::closeStream);
 }
 
 AudioSinkWorker::~AudioSinkWorker()
@@ -30,40 +42,53 @@ AudioSinkWorker::~AudioSinkWorker()
 
 void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
 {
-    // A sound still playing is cut; so is a stream to an output that is no longer the default.
-    if (m_active || (m_sink && device != m_device))
-        close();
     forgetSound();
     m_sound = sound;
-    if (!m_sink && !open(device))
-        return;
-    if (m_sink->state() == QAudio::SuspendedState)
-        m_sink->resume();
-    m_active = true;
-    m_startBytes = m_streamBytes;
-    m_sinceProgress.start();
+    m_standby.stop();
     m_sinceFinished.invalidate();
+    m_active = true;
+    m_sinceProgress.start();
     m_ticker.start();
+    // A stream standing by is used as it is; anything else makes way for a fresh one, which
+    // also cuts a sound still playing. One that cannot be opened is tried again for a while.
+    const bool reusable = m_sink && m_streamBytes == 0 && device == m_device
+        && m_sink->state() != QAudio::StoppedState;
+    m_device = device;
+    if (!reusable && !freshStream())
+        m_sinceAttempt.start();
 }
 
-bool AudioSinkWorker::open(const QAudioDevice &device)
+bool AudioSinkWorker::freshStream()
 {
-    m_device = device;
     QAudioFormat format;
     format.setSampleRate(SpeechClip::SampleRate);
     format.setChannelCount(1);
     format.setSampleFormat(QAudioFormat::Int16);
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    m_sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
-    m_input = m_sink->start();
-    m_streamBytes = 0;
-    if (!m_input || m_sink->error() != QAudio::NoError || m_sink->state() == QAudio::StoppedState) {
-        fail(QStringLiteral("Cannot play sound on the audio output \"%1\": it could not be "
-                            "opened (is the sound server running?)")
-                 .arg(deviceName()));
+    auto sink = std::make_unique<QAudioSink>(m_device, format);
+    sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
+    QIODevice *input = sink->start();
+    const bool opened =
+        input && sink->error() == QAudio::NoError && sink->state() != QAudio::StoppedState;
+    // The new stream is open before the old one closes: the server never finds itself without
+    // a stream, which would make it commit to a long stretch of output.
+    closeStream();
+    if (!opened)
         return false;
-    }
+    m_sink = std::move(sink);
+    m_input = input;
+    m_playedOutBy.setRemainingTime(0);
     return true;
+}
+
+void AudioSinkWorker::closeStream()
+{
+    m_standby.stop();
+    if (m_sink) {
+        m_sink->stop();
+        m_sink.reset();
+    }
+    m_input = nullptr;
+    m_streamBytes = 0;
 }
 
 void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)
@@ -78,31 +103,17 @@ void AudioSinkWorker::finish(quint64 sound)
 {
     if (sound != m_sound || !m_active)
         return;
-    // The server starts playing once its buffer is full: a sound shorter than the buffer gets
-    // silence after it, or it would never be heard.
-    const qint64 total = m_dropped + m_pcm.size();
-    if (total > 0 && total < m_sink->bufferSize())
-        m_pcm.append(QByteArray(m_sink->bufferSize() - total, '\0'));
     m_ended = true;
     m_sinceHandedOver.invalidate();
+    feed();
     tick();
 }
 
 void AudioSinkWorker::stop()
 {
-    close();
-    forgetSound();
-}
-
-void AudioSinkWorker::close()
-{
     m_ticker.stop();
-    if (m_sink) {
-        m_sink->stop();
-        m_sink.reset();
-    }
-    m_input = nullptr;
-    m_streamBytes = 0;
+    closeStream();
+    forgetSound();
 }
 
 void AudioSinkWorker::forgetSound()
@@ -112,12 +123,42 @@ void AudioSinkWorker::forgetSound()
     m_pcm.clear();
     m_written = 0;
     m_dropped = 0;
-    m_lastProcessedMs = -1;
+    m_streamBase = 0;
+    m_heardOnStream = 0;
+    m_sinceAttempt.invalidate();
+    m_lastProcessed = -1;
     m_lastWritten = -1;
+}
+
+qint64 AudioSinkWorker::queuedBytes() const
+{
+    const qint64 played = m_sink->processedUSecs() * SpeechClip::BytesPerMs / 1000;
+    return m_streamBytes - std::clamp<qint64>(played, 0, m_streamBytes);
 }
 
 void AudioSinkWorker::feed()
 {
+    if (!m_sink || m_sink->state() == QAudio::StoppedState)
+        return;
+    // A fresh stream starts playing once it holds its whole buffer: the end of a sound that
+    // would leave it short gets silence after it, or it would never be heard.
+    if (m_ended) {
+        const qint64 missing = m_sink->bufferSize() - m_streamBytes - (m_pcm.size() - m_written);
+        if (missing > 0)
+            m_pcm.append(QByteArray(missing, '\0'));
+    }
+    if (m_written == m_pcm.size())
+        return;
+    // A stream that has played all it had and is fed again may lose what comes next: carry
+    // on with a fresh one.
+    if (m_streamBytes > 0 && queuedBytes() == 0 && m_playedOutBy.hasExpired()) {
+        m_streamBase += m_streamBytes;
+        m_heardOnStream = 0;
+        if (!freshStream())
+            return; // tick() takes it up again
+        feed();
+        return;
+    }
     const qint64 room = std::min<qint64>(m_sink->bytesFree(), m_pcm.size() - m_written);
     if (room <= 0)
         return;
@@ -126,6 +167,10 @@ void AudioSinkWorker::feed()
         return;
     m_written += n;
     m_streamBytes += n;
+    // Even at once, what was written cannot have been played before this.
+    const qint64 aheadMs =
+        m_playedOutBy.isForever() || m_playedOutBy.hasExpired() ? 0 : m_playedOutBy.remainingTime();
+    m_playedOutBy.setRemainingTime(aheadMs + n / SpeechClip::BytesPerMs);
     if (m_written >= KeepBytes) {
         m_pcm.remove(0, m_written);
         m_dropped += m_written;
@@ -133,50 +178,63 @@ void AudioSinkWorker::feed()
     }
 }
 
-qint64 AudioSinkWorker::drainMs() const
+void AudioSinkWorker::recover()
 {
-    return m_sink->bufferSize() / SpeechClip::BytesPerMs + 250;
+    // Play again from where the listener last heard it, as far as that is still kept.
+    const qint64 from =
+        std::clamp<qint64>(m_streamBase + m_heardOnStream, m_dropped, m_dropped + m_written);
+    m_written = from - m_dropped;
+    m_streamBase = from;
+    m_heardOnStream = 0;
+    m_sinceAttempt.start();
+    if (freshStream())
+        feed();
 }
 
 void AudioSinkWorker::tick()
 {
-    if (!m_sink)
-        return;
-    const QAudio::Error error = m_sink->error();
-    if (m_sink->state() == QAudio::StoppedState
-        || (error != QAudio::NoError && error != QAudio::UnderrunError)) {
-        fail(QStringLiteral("Sound stopped on the audio output \"%1\": the sound server "
-                            "reported an error or went away")
-                 .arg(deviceName()));
+    if (!m_active) {
+        // The last sound has had time to play out: an empty stream stands by for the next.
+        if (m_sinceFinished.isValid() && m_sinceFinished.elapsed() > BufferMs + DrainMarginMs) {
+            m_ticker.stop();
+            m_sinceFinished.invalidate();
+            if (freshStream())
+                m_standby.start();
+        }
         return;
     }
-    if (!m_active) {
-        // The last sound has had time to play out: pause the stream and stop ticking.
-        if (m_sinceFinished.isValid() && m_sinceFinished.elapsed() > drainMs()) {
-            m_sink->suspend();
-            m_ticker.stop();
-        }
+    const bool attemptDue = !m_sinceAttempt.isValid() || m_sinceAttempt.elapsed() > RecoverMs;
+    if (!m_sink || m_sink->state() == QAudio::StoppedState
+        || (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)) {
+        // The stream broke (the sound server went away, say): take it up again while the
+        // server may come back.
+        if (m_sinceProgress.elapsed() > ReconnectMs)
+            fail(QStringLiteral("Sound stopped on the audio output \"%1\": the sound server "
+                                "went away and could not be reached again")
+                     .arg(deviceName()));
+        else if (attemptDue)
+            recover();
         return;
     }
 
     feed();
+    m_heardOnStream = m_streamBytes - queuedBytes();
     const qint64 written = m_dropped + m_written;
     const qint64 total = m_dropped + m_pcm.size();
-    const qint64 totalMs = total / SpeechClip::BytesPerMs;
-    const qint64 writtenMs = written / SpeechClip::BytesPerMs;
-    const qint64 streamMs = m_sink->processedUSecs() / 1000 - m_startBytes / SpeechClip::BytesPerMs;
-    const qint64 processedMs = std::clamp<qint64>(streamMs, 0, writtenMs);
-    if (processedMs != m_lastProcessedMs)
-        Q_EMIT positionChanged(m_sound, int(processedMs));
+    const qint64 processed = m_streamBase + m_heardOnStream;
+    if (processed != m_lastProcessed)
+        Q_EMIT positionChanged(m_sound, int(processed / SpeechClip::BytesPerMs));
 
     // The end is every byte handed over and the last of it played. The position may lag
     // behind the server, so enough time after the last byte was handed over counts too.
     if (m_ended && written == total) {
         if (!m_sinceHandedOver.isValid())
             m_sinceHandedOver.start();
-        if (processedMs >= totalMs - TickMs || m_sinceHandedOver.elapsed() > drainMs()) {
+        const qint64 drainMs = m_sink->bufferSize() / SpeechClip::BytesPerMs + DrainMarginMs;
+        if (processed >= total - TickMs * SpeechClip::BytesPerMs
+            || m_sinceHandedOver.elapsed() > drainMs) {
             const quint64 sound = m_sound;
-            Q_EMIT positionChanged(sound, int(totalMs));
+            Q_EMIT positionChanged(sound, int(total / SpeechClip::BytesPerMs));
             forgetSound();
             m_sinceFinished.start();
             Q_EMIT finished(sound);
@@ -184,19 +242,16 @@ void AudioSinkWorker::tick()
         }
     }
 
-    // A server that vanished may leave the sink silently stuck: neither taking nor playing.
-    const bool progressed = processedMs != m_lastProcessedMs || written != m_lastWritten;
-    m_lastProcessedMs = processedMs;
+    // Sound owed and not moving: the stream is stuck in the server. Take it up again on a
+    // fresh one; should nothing move for long, the output reports it (SinkAudioOutput), as
+    // this thread may itself be stuck in a server that no longer answers.
+    const bool progressed = processed != m_lastProcessed || written != m_lastWritten;
+    m_lastProcessed = processed;
     m_lastWritten = written;
-    const bool owed = written < total || processedMs + 100 < writtenMs;
-    if (progressed || !owed) {
+    if (progressed || written == total)
         m_sinceProgress.start();
-    } else if (m_sinceProgress.elapsed() > StallMs) {
-        fail(QStringLiteral("Sound stopped on the audio output \"%1\": nothing was played for "
-                            "%2 seconds (did the sound server go away?)")
-                 .arg(deviceName())
-                 .arg(StallMs / 1000));
-    }
+    else if (m_sinceProgress.elapsed() > RecoverMs && attemptDue)
+        recover();
 }
 
 void AudioSinkWorker::fail(const QString &message)

@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
@@ -18,25 +19,33 @@ class QIODevice;
  *
  * Living apart from the UI thread, the sink plays on while the UI is busy. The sound is pushed
  * to the sound server as soon as it arrives and topped up as the server makes room, with a
- * short buffer. Between sounds the stream stays open, paused, so that the next sound is heard
- * a few milliseconds after it is handed over instead of after the server has set up a stream
- * and finished whatever stretch of output it had already committed to; stop() closes it, so
- * that nothing still buffered is heard.
+ * short buffer.
  *
- * It reports the playback position, the end of a sound once every byte has been played, and
- * a sink that stopped making progress.
+ * Every sound plays on a stream of its own that has had nothing written to it before: a
+ * stream that was paused and resumed, or that ran dry and was fed again, is handled unevenly
+ * by sound servers (PipeWire's PulseAudio service drops the start of what comes after, or all
+ * of it while another program records), whereas a fresh stream waits until it holds a
+ * buffer's worth and then plays it whole. So that the next sound need not wait for a stream to
+ * be set up, nor for the server to finish whatever stretch of output it committed to while no
+ * stream was open, an empty stream stands by between sounds for a while.
+ *
+ * It reports the playback position and the end of a sound once every byte has been played.
+ * Playback that makes no progress, or a stream that broke, is taken up again on a fresh stream
+ * from where it stood; a sound server that cannot be reached again is reported as a failure.
  */
 class AudioSinkWorker : public QObject
 {
     Q_OBJECT
 public:
-    // A sound whose playback makes no progress for this long has lost its sound server. A null
-    // sink was seen to pause for over a second now and then: stay well clear of that.
-    static constexpr int StallMs = 5000;
     static constexpr int TickMs = 20;
     // Asked of the sound server (which grants about 70 ms): a sound is heard about this much
     // after it is handed over, at most. A feeder held up for longer leaves a gap of silence.
     static constexpr int BufferMs = 100;
+    // Playback owed but not progressing for this long is taken up again on a fresh stream.
+    static constexpr int RecoverMs = 1000;
+    // How long an empty stream stands by after a sound: long enough for a reply to an answer,
+    // short enough that the sound server can let its output rest.
+    static constexpr int StandbyMs = 20000;
 
     explicit AudioSinkWorker(QObject *parent = nullptr);
     ~AudioSinkWorker() override;
@@ -53,23 +62,25 @@ Q_SIGNALS:
     void failed(quint64 sound, const QString &message);
 
 private:
-    bool open(const QAudioDevice &device);
-    void close();
+    // Replaces the stream with an empty one; false if none could be opened.
+    bool freshStream();
+    void closeStream();
     void forgetSound();
     void tick();
     void feed();
+    void recover();
     void fail(const QString &message);
     QString deviceName() const;
-    // How long the server may take to play out what it was last given.
-    qint64 drainMs() const;
+    qint64 queuedBytes() const;
 
-    // The stream, open from the first sound until stop() or a failure.
     std::unique_ptr<QAudioSink> m_sink;
     QIODevice *m_input = nullptr; // owned by m_sink
     QAudioDevice m_device;
-    qint64 m_streamBytes = 0; // handed to the stream since it was opened
+    qint64 m_streamBytes = 0;     // handed to the stream since it was opened
+    QDeadlineTimer m_playedOutBy; // the earliest the stream can have played all it was given
     QTimer m_ticker;
-    QElapsedTimer m_sinceFinished; // the last sound's end, until the stream pauses
+    QTimer m_standby;              // ends the empty stream's wait
+    QElapsedTimer m_sinceFinished; // the last sound's end, until its stream is replaced
 
     // The sound playing, if any.
     quint64 m_sound = 0;
@@ -77,11 +88,13 @@ private:
     bool m_ended = false;
     QByteArray m_pcm; // what is still to be handed over, from m_written on
     qint64 m_written = 0;
-    qint64 m_dropped = 0;    // bytes already handed over and no longer kept
-    qint64 m_startBytes = 0; // m_streamBytes when the sound began
+    qint64 m_dropped = 0;       // bytes already handed over and no longer kept
+    qint64 m_streamBase = 0;    // bytes of the sound played before the current stream took over
+    qint64 m_heardOnStream = 0; // bytes of the current stream played, when it last told
     QElapsedTimer m_sinceProgress;
+    QElapsedTimer m_sinceAttempt; // the last time a fresh stream was tried
     QElapsedTimer m_sinceHandedOver;
-    qint64 m_lastProcessedMs = -1;
+    qint64 m_lastProcessed = -1;
     qint64 m_lastWritten = -1;
 };
 

@@ -8,9 +8,28 @@
 #include <QMediaDevices>
 #include <QThread>
 
+#include <atomic>
+
 namespace {
 
 constexpr int QuitWaitMs = 300;
+constexpr int WatchMs = 250;
+
+std::atomic_bool threadLeftBehind = false;
+
+// Where the sound server was looked for, as the PulseAudio client library looks.
+QString soundServerLookedFor()
+{
+#ifdef Q_OS_LINUX
+    if (const QString server = qEnvironmentVariable("PULSE_SERVER"); !server.isEmpty())
+        return QStringLiteral("%1 (from PULSE_SERVER)").arg(server);
+    if (const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR"); !runtime.isEmpty())
+        return runtime + QStringLiteral("/pulse/native");
+    return QStringLiteral("the default place (XDG_RUNTIME_DIR is not set)");
+#else
+    return QStringLiteral("the system's default audio output");
+#endif
+}
 
 QString describe(const QAudioDevice &device)
 {
@@ -30,22 +49,26 @@ SinkAudioOutput::SinkAudioOutput(QObject *parent)
 
     // Reports of a sound that has since been stopped or replaced are dropped here.
     connect(m_worker, &AudioSinkWorker::positionChanged, this, [this](quint64 sound, int ms) {
-        if (m_playing && sound == m_sound)
+        if (m_playing && sound == m_sound) {
+            m_positionMs = ms;
+            m_sinceNews.start();
             Q_EMIT positionChanged(ms);
+        }
     });
     connect(m_worker, &AudioSinkWorker::finished, this, [this](quint64 sound) {
         if (m_playing && sound == m_sound) {
             m_playing = false;
+            m_watchdog.stop();
             Q_EMIT finished();
         }
     });
     connect(m_worker, &AudioSinkWorker::failed, this,
             [this](quint64 sound, const QString &message) {
-                if (m_playing && sound == m_sound) {
-                    m_playing = false;
-                    Q_EMIT failed(message);
-                }
+                if (m_playing && sound == m_sound)
+                    report(message);
             });
+    m_watchdog.setInterval(WatchMs);
+    connect(&m_watchdog, &QTimer::timeout, this, &SinkAudioOutput::watch);
     m_thread->start();
 }
 
@@ -59,8 +82,14 @@ SinkAudioOutput::~SinkAudioOutput()
         delete m_thread;
     } else {
         // Stuck in the sound server: leave it behind rather than hang the quitting program.
+        threadLeftBehind = true;
         connect(m_thread, &QThread::finished, m_thread, &QObject::deleteLater);
     }
+}
+
+bool SinkAudioOutput::leftAThreadBehind()
+{
+    return threadLeftBehind;
 }
 
 bool SinkAudioOutput::isAvailable(QString *error)
@@ -68,8 +97,10 @@ bool SinkAudioOutput::isAvailable(QString *error)
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     QString message;
     if (device.isNull()) {
-        message = QStringLiteral("No audio output device: the character cannot speak without "
-                                 "a sound server (PulseAudio or PipeWire) with an output");
+        message = QStringLiteral("No audio output device: no sound server answered at %1. The "
+                                 "character speaks through PulseAudio, or PipeWire with its "
+                                 "PulseAudio service: start it before the game")
+                      .arg(soundServerLookedFor());
     } else {
         QAudioFormat format;
         format.setSampleRate(SpeechClip::SampleRate);
@@ -90,6 +121,11 @@ void SinkAudioOutput::begin()
 {
     ++m_sound;
     m_playing = true;
+    m_owedBytes = 0;
+    m_positionMs = 0;
+    m_finishing = false;
+    m_sinceNews.start();
+    m_watchdog.start();
     QMetaObject::invokeMethod(
         m_worker,
         [worker = m_worker, sound = m_sound, device = QMediaDevices::defaultAudioOutput()] {
@@ -100,18 +136,25 @@ void SinkAudioOutput::begin()
 
 void SinkAudioOutput::append(const QByteArray &pcm)
 {
-    if (m_playing)
-        QMetaObject::invokeMethod(
-            m_worker, [worker = m_worker, sound = m_sound, pcm] { worker->append(sound, pcm); },
-            Qt::QueuedConnection);
+    if (!m_playing)
+        return;
+    // Waiting for sound that has not come is no stall.
+    if (m_owedBytes / SpeechClip::BytesPerMs <= m_positionMs)
+        m_sinceNews.start();
+    m_owedBytes += pcm.size();
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, sound = m_sound, pcm] { worker->append(sound, pcm); },
+        Qt::QueuedConnection);
 }
 
 void SinkAudioOutput::finish()
 {
-    if (m_playing)
-        QMetaObject::invokeMethod(
-            m_worker, [worker = m_worker, sound = m_sound] { worker->finish(sound); },
-            Qt::QueuedConnection);
+    if (!m_playing)
+        return;
+    m_finishing = true;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker, sound = m_sound] { worker->finish(sound); },
+        Qt::QueuedConnection);
 }
 
 void SinkAudioOutput::stop()
@@ -119,7 +162,33 @@ void SinkAudioOutput::stop()
     if (!m_playing)
         return;
     m_playing = false;
+    m_watchdog.stop();
     ++m_sound;
     QMetaObject::invokeMethod(
         m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+}
+
+void SinkAudioOutput::watch()
+{
+    // Sound handed over and not played, or an end asked for and not reached.
+    const bool owed = m_finishing || m_owedBytes / SpeechClip::BytesPerMs > m_positionMs + 100;
+    if (!owed) {
+        m_sinceNews.start();
+        return;
+    }
+    if (m_sinceNews.elapsed() > StallMs)
+        report(QStringLiteral("Sound stopped on the audio output \"%1\": nothing was played for "
+                              "%2 seconds (the sound server does not answer)")
+                   .arg(describe(QMediaDevices::defaultAudioOutput()))
+                   .arg(StallMs / 1000));
+}
+
+void SinkAudioOutput::report(const QString &message)
+{
+    m_playing = false;
+    m_watchdog.stop();
+    ++m_sound;
+    QMetaObject::invokeMethod(
+        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT failed(message);
 }

@@ -5,6 +5,7 @@
 #include "messageboxprompter.h"
 #include "messageboxreporter.h"
 #include "randomsource.h"
+#include "sinkaudiooutput.h"
 #include "speakerrelay.h"
 #include "spokencommands.h"
 #include "startup.h"
@@ -31,18 +32,9 @@ static void preferXWayland()
         qputenv("QT_QPA_PLATFORM", "xcb");
 }
 
-int main(int argc, char *argv[])
+// Builds the program, runs it and takes it down again; the exit status.
+static int play(QApplication &app)
 {
-    if (!displayAvailable()) {
-        std::fprintf(stderr, "talvoro: no display to show the window on (DISPLAY is not set).\n");
-        return Startup::ExitFailure;
-    }
-    preferXWayland();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Talvoro"));
-    // The character's own window must not keep the program alive once the main window is gone.
-    QApplication::setQuitOnLastWindowClosed(false);
-
     AgentControl agent;
     SpeakerRelay speaker;
     ClockSeededRandom random;
@@ -69,4 +61,25 @@ int main(int argc, char *argv[])
 #endif
     window.show();
     return app.exec();
+}
+
+int main(int argc, char *argv[])
+{
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "talvoro: no display to show the window on (DISPLAY is not set).\n");
+        return Startup::ExitFailure;
+    }
+    preferXWayland();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talvoro"));
+    // The character's own window must not keep the program alive once the main window is gone.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const int status = play(app);
+    if (SinkAudioOutput::leftAThreadBehind()) {
+        // Qt's sound server connection would be torn down under that thread, which aborts.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

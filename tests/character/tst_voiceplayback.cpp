@@ -163,10 +163,23 @@ void TestVoicePlayback::realTimeOutputPlaysEverythingGiven()
 
 void TestVoicePlayback::noAudioOutputIsAClearError()
 {
+    // About the sound and where its server was looked for; the character file is not to blame.
     SinkAudioOutput output;
     QString error;
     QVERIFY(!output.isAvailable(&error));
-    QVERIFY2(error.contains(QLatin1String("No audio output device")), qPrintable(error));
+    QVERIFY2(error.contains(QLatin1String("No audio output device"))
+                 && error.contains(qEnvironmentVariable("PULSE_SERVER")),
+             qPrintable(error));
+
+    const QString copy = m_dir.filePath(QStringLiteral("Zindrel.acs"));
+    QFile::remove(copy);
+    QVERIFY(QFile::copy(QStringLiteral(TALVORO_CHARACTER_SOURCE), copy));
+    AgentControl control;
+    control.setSearchPath({ m_dir.path() });
+    QString loadError;
+    QVERIFY(!control.characters().load(QStringLiteral("Zindrel"), QStringLiteral("Zindrel.acs"),
+                                       &loadError));
+    QCOMPARE(loadError, error);
 }
 
 void TestVoicePlayback::loadErrorsNameTheFileAndTheFault_data()
@@ -178,7 +191,6 @@ void TestVoicePlayback::loadErrorsNameTheFileAndTheFault_data()
     QTest::newRow("voice not built in") << "Zindrel.acs"
                                         << "cmu_us_kal"
                                         << "cmu_us_kal";
-    QTest::newRow("no sound server") << "Zindrel.acs" << QString() << "No audio output device";
 }
 
 void TestVoicePlayback::loadErrorsNameTheFileAndTheFault()
