@@ -12,10 +12,6 @@ namespace {
 // does not pile up in memory.
 constexpr qint64 KeepBytes = 1 << 20;
 
-// A stream that broke or cannot be opened is tried again for this long: the sound server may
-// be restarting (Qt reconnects to it three seconds after losing it). After that it is gone.
-constexpr int ReconnectMs = 4000;
-
 // The drained tail of a sound: how long the server may take to play out what it was last
 // given, beyond the buffer.
 constexpr int DrainMarginMs = 250;
@@ -50,12 +46,14 @@ void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
     m_sinceProgress.start();
     m_ticker.start();
     // A stream standing by is used as it is; anything else makes way for a fresh one, which
-    // also cuts a sound still playing. One that cannot be opened is tried again for a while.
+    // also cuts a sound still playing.
     const bool reusable = m_sink && m_streamBytes == 0 && device == m_device
         && m_sink->state() != QAudio::StoppedState;
     m_device = device;
     if (!reusable && !freshStream())
-        m_sinceAttempt.start();
+        fail(QStringLiteral("Cannot play sound on the audio output \"%1\": it could not be "
+                            "opened (is the sound server running?)")
+                 .arg(deviceName()));
 }
 
 bool AudioSinkWorker::freshStream()
@@ -85,7 +83,9 @@ void AudioSinkWorker::closeStream()
     m_standby.stop();
     if (m_sink) {
         m_sink->stop();
-        m_sink.reset();
+        // Qt's PulseAudio sink runs the event loop while it is destroyed: let that happen
+        // from the event loop itself, never in the middle of this worker's own work.
+        m_sink.release()->deleteLater();
     }
     m_input = nullptr;
     m_streamBytes = 0;
@@ -189,6 +189,10 @@ void AudioSinkWorker::recover()
     m_sinceAttempt.start();
     if (freshStream())
         feed();
+    else
+        fail(QStringLiteral("Sound stopped on the audio output \"%1\": it could not be opened "
+                            "again after playback stuck")
+                 .arg(deviceName()));
 }
 
 void AudioSinkWorker::tick()
@@ -203,20 +207,15 @@ void AudioSinkWorker::tick()
         }
         return;
     }
-    const bool attemptDue = !m_sinceAttempt.isValid() || m_sinceAttempt.elapsed() > RecoverMs;
     if (!m_sink || m_sink->state() == QAudio::StoppedState
         || (m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError)) {
-        // The stream broke (the sound server went away, say): take it up again while the
-        // server may come back.
-        if (m_sinceProgress.elapsed() > ReconnectMs)
-            fail(QStringLiteral("Sound stopped on the audio output \"%1\": the sound server "
-                                "went away and could not be reached again")
-                     .arg(deviceName()));
-        else if (attemptDue)
-            recover();
+        // Qt 6.4 reconnects to a sound server it lost from the UI thread, under streams this
+        // thread may be opening; waiting for that was seen to deadlock. A lost server is lost.
+        fail(QStringLiteral("Sound stopped on the audio output \"%1\": the sound server "
+                            "reported an error or went away")
+                 .arg(deviceName()));
         return;
     }
-
     feed();
     m_heardOnStream = m_streamBytes - queuedBytes();
     const qint64 written = m_dropped + m_written;
@@ -250,7 +249,8 @@ void AudioSinkWorker::tick()
     m_lastWritten = written;
     if (progressed || written == total)
         m_sinceProgress.start();
-    else if (m_sinceProgress.elapsed() > RecoverMs && attemptDue)
+    else if (m_sinceProgress.elapsed() > RecoverMs
+             && (!m_sinceAttempt.isValid() || m_sinceAttempt.elapsed() > RecoverMs))
         recover();
 }
 

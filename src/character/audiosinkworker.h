@@ -30,8 +30,8 @@ class QIODevice;
  * stream was open, an empty stream stands by between sounds for a while.
  *
  * It reports the playback position and the end of a sound once every byte has been played.
- * Playback that makes no progress, or a stream that broke, is taken up again on a fresh stream
- * from where it stood; a sound server that cannot be reached again is reported as a failure.
+ * Playback that makes no progress is taken up again on a fresh stream from where it stood; a
+ * stream that broke or cannot be opened is reported as a failure.
  */
 class AudioSinkWorker : public QObject
 {

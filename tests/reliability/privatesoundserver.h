@@ -32,6 +32,9 @@ public:
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                   | QFileDevice::ExeOwner);
         QProcessEnvironment env = environment();
+        // Without a display it starts no session bus through X11, whose bus name a second
+        // server (or the same one restarted) could not have.
+        env.remove(QStringLiteral("DISPLAY"));
         m_server.setProcessEnvironment(env);
         m_server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         m_server.start(QStringLiteral("pulseaudio"),

@@ -104,7 +104,9 @@ sinks() {
 case "$sound" in
 pulseaudio)
     export PULSE_SERVER="unix:$dir/pulse.sock"
-    pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
+    # No display: it would start a session bus through X11 and claim the server's bus name,
+    # which a test's own server then cannot have.
+    env -u DISPLAY pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
         --log-target="file:$dir/pulse.log" \
         --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
         --load="module-pipe-sink sink_name=capture file=$dir/capture.fifo format=s16le rate=16000 channels=1 use_system_clock_for_timing=yes" \
