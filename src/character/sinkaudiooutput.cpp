@@ -27,6 +27,10 @@ SinkAudioOutput::SinkAudioOutput(QObject *parent)
     m_thread->setObjectName(QStringLiteral("audio"));
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(this, &SinkAudioOutput::beginOnWorker, m_worker, &AudioSinkWorker::begin);
+    connect(this, &SinkAudioOutput::appendOnWorker, m_worker, &AudioSinkWorker::append);
+    connect(this, &SinkAudioOutput::finishOnWorker, m_worker, &AudioSinkWorker::finish);
+    connect(this, &SinkAudioOutput::stopOnWorker, m_worker, &AudioSinkWorker::stop);
 
     // Reports of a sound that has since been stopped or replaced are dropped here.
     connect(m_worker, &AudioSinkWorker::positionChanged, this, [this](quint64 sound, int ms) {
@@ -52,8 +56,7 @@ SinkAudioOutput::SinkAudioOutput(QObject *parent)
 SinkAudioOutput::~SinkAudioOutput()
 {
     disconnect(m_worker, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT stopOnWorker(QPrivateSignal());
     m_thread->quit();
     if (m_thread->wait(QuitWaitMs)) {
         delete m_thread;
@@ -90,28 +93,19 @@ void SinkAudioOutput::begin()
 {
     ++m_sound;
     m_playing = true;
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, sound = m_sound, device = QMediaDevices::defaultAudioOutput()] {
-            worker->begin(sound, device);
-        },
-        Qt::QueuedConnection);
+    Q_EMIT beginOnWorker(m_sound, QMediaDevices::defaultAudioOutput(), QPrivateSignal());
 }
 
 void SinkAudioOutput::append(const QByteArray &pcm)
 {
     if (m_playing)
-        QMetaObject::invokeMethod(
-            m_worker, [worker = m_worker, sound = m_sound, pcm] { worker->append(sound, pcm); },
-            Qt::QueuedConnection);
+        Q_EMIT appendOnWorker(m_sound, pcm, QPrivateSignal());
 }
 
 void SinkAudioOutput::finish()
 {
     if (m_playing)
-        QMetaObject::invokeMethod(
-            m_worker, [worker = m_worker, sound = m_sound] { worker->finish(sound); },
-            Qt::QueuedConnection);
+        Q_EMIT finishOnWorker(m_sound, QPrivateSignal());
 }
 
 void SinkAudioOutput::stop()
@@ -120,6 +114,5 @@ void SinkAudioOutput::stop()
         return;
     m_playing = false;
     ++m_sound;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT stopOnWorker(QPrivateSignal());
 }
