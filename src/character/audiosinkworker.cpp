@@ -95,7 +95,9 @@ void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)
 {
     if (sound != m_sound || !m_active)
         return;
-    m_pcm += pcm;
+    // Copied, never shared: the UI thread's reference to the same block would otherwise be
+    // counted down on two threads, half of it inside Qt where the thread sanitizer cannot see.
+    m_pcm.append(pcm.constData(), pcm.size());
     feed();
 }
 

@@ -24,7 +24,8 @@ struct FliteSynthesis::Shared
     std::deque<Job> jobs;
     std::deque<QString> toPrepare; // made only while no job waits
     std::map<QString, SpeechClip> prepared;
-    FliteSynthesis *receiver = nullptr; // guarded by mutex; null once abandoned
+    std::deque<std::pair<quint64, SpeechClip>> done; // taken on the receiver's thread
+    FliteSynthesis *receiver = nullptr;              // guarded by mutex; null once abandoned
     VoiceSettings voice;
 
     static void run(std::shared_ptr<Shared> self);
@@ -67,15 +68,11 @@ void FliteSynthesis::Shared::run(std::shared_ptr<Shared> self)
         std::lock_guard lock(self->mutex);
         if (!self->receiver)
             return;
-        // Posted while the receiver is known to be alive; if it dies before the event is
-        // delivered, Qt drops the event with it.
-        FliteSynthesis *receiver = self->receiver;
-        QMetaObject::invokeMethod(
-            receiver,
-            [receiver, id = job.id, clip = std::move(clip)] {
-                Q_EMIT receiver->synthesised(id, clip);
-            },
-            Qt::QueuedConnection);
+        // The clip crosses under the lock, not inside the queued call, so that the receiver's
+        // thread is seen to take it only after it was made. Signalled while the receiver is known
+        // to be alive; if it dies before the call is delivered, Qt drops the call with it.
+        self->done.emplace_back(job.id, std::move(clip));
+        Q_EMIT self->receiver->clipWaiting(QPrivateSignal());
     }
 }
 
@@ -85,6 +82,8 @@ FliteSynthesis::FliteSynthesis(const VoiceSettings &voice, QObject *parent)
 {
     m_shared->voice = voice;
     m_shared->receiver = this;
+    connect(this, &FliteSynthesis::clipWaiting, this, &FliteSynthesis::takeClip,
+            Qt::QueuedConnection);
     std::thread(&Shared::run, m_shared).detach();
 }
 
@@ -95,6 +94,20 @@ FliteSynthesis::~FliteSynthesis()
     m_shared->jobs.clear();
     m_shared->toPrepare.clear();
     m_shared->wake.notify_all();
+}
+
+// One clip a call, in the order they were made, each reported as it is taken.
+void FliteSynthesis::takeClip()
+{
+    std::pair<quint64, SpeechClip> clip;
+    {
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->done.empty())
+            return;
+        clip = std::move(m_shared->done.front());
+        m_shared->done.pop_front();
+    }
+    Q_EMIT synthesised(clip.first, clip.second);
 }
 
 void FliteSynthesis::request(quint64 job, const QString &words)

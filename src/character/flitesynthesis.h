@@ -24,7 +24,13 @@ public:
     void cancelAll() override;
     void prepare(const QString &words) override;
 
+Q_SIGNALS:
+    // From the worker: a clip waits in the shared state.
+    void clipWaiting(QPrivateSignal);
+
 private:
+    void takeClip();
+
     struct Shared;
     std::shared_ptr<Shared> m_shared;
 };

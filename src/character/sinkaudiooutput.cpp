@@ -46,6 +46,10 @@ SinkAudioOutput::SinkAudioOutput(QObject *parent)
     m_thread->setObjectName(QStringLiteral("audio"));
     m_worker->moveToThread(m_thread);
     connect(m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
+    connect(this, &SinkAudioOutput::beginOnWorker, m_worker, &AudioSinkWorker::begin);
+    connect(this, &SinkAudioOutput::appendOnWorker, m_worker, &AudioSinkWorker::append);
+    connect(this, &SinkAudioOutput::finishOnWorker, m_worker, &AudioSinkWorker::finish);
+    connect(this, &SinkAudioOutput::stopOnWorker, m_worker, &AudioSinkWorker::stop);
 
     // Reports of a sound that has since been stopped or replaced are dropped here.
     connect(m_worker, &AudioSinkWorker::positionChanged, this, [this](quint64 sound, int ms) {
@@ -75,8 +79,7 @@ SinkAudioOutput::SinkAudioOutput(QObject *parent)
 SinkAudioOutput::~SinkAudioOutput()
 {
     disconnect(m_worker, nullptr, this, nullptr);
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT stopOnWorker(QPrivateSignal());
     m_thread->quit();
     if (m_thread->wait(QuitWaitMs)) {
         delete m_thread;
@@ -126,12 +129,7 @@ void SinkAudioOutput::begin()
     m_finishing = false;
     m_sinceNews.start();
     m_watchdog.start();
-    QMetaObject::invokeMethod(
-        m_worker,
-        [worker = m_worker, sound = m_sound, device = QMediaDevices::defaultAudioOutput()] {
-            worker->begin(sound, device);
-        },
-        Qt::QueuedConnection);
+    Q_EMIT beginOnWorker(m_sound, QMediaDevices::defaultAudioOutput(), QPrivateSignal());
 }
 
 void SinkAudioOutput::append(const QByteArray &pcm)
@@ -142,9 +140,7 @@ void SinkAudioOutput::append(const QByteArray &pcm)
     if (m_owedBytes / SpeechClip::BytesPerMs <= m_positionMs)
         m_sinceNews.start();
     m_owedBytes += pcm.size();
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, sound = m_sound, pcm] { worker->append(sound, pcm); },
-        Qt::QueuedConnection);
+    Q_EMIT appendOnWorker(m_sound, pcm, QPrivateSignal());
 }
 
 void SinkAudioOutput::finish()
@@ -152,9 +148,7 @@ void SinkAudioOutput::finish()
     if (!m_playing)
         return;
     m_finishing = true;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker, sound = m_sound] { worker->finish(sound); },
-        Qt::QueuedConnection);
+    Q_EMIT finishOnWorker(m_sound, QPrivateSignal());
 }
 
 void SinkAudioOutput::stop()
@@ -164,8 +158,7 @@ void SinkAudioOutput::stop()
     m_playing = false;
     m_watchdog.stop();
     ++m_sound;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT stopOnWorker(QPrivateSignal());
 }
 
 void SinkAudioOutput::watch()
@@ -188,7 +181,6 @@ void SinkAudioOutput::report(const QString &message)
     m_playing = false;
     m_watchdog.stop();
     ++m_sound;
-    QMetaObject::invokeMethod(
-        m_worker, [worker = m_worker] { worker->stop(); }, Qt::QueuedConnection);
+    Q_EMIT stopOnWorker(QPrivateSignal());
     Q_EMIT failed(message);
 }

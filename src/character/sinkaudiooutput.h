@@ -4,6 +4,7 @@
 
 #include "audiooutput.h"
 
+#include <QAudioDevice>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -35,6 +36,14 @@ public:
     void append(const QByteArray &pcm) override;
     void finish() override;
     void stop() override;
+
+Q_SIGNALS:
+    // Calls to the worker on the audio thread. Qt copies the arguments into each queued call,
+    // so nothing of this thread's is touched over there.
+    void beginOnWorker(quint64 sound, const QAudioDevice &device, QPrivateSignal);
+    void appendOnWorker(quint64 sound, const QByteArray &pcm, QPrivateSignal);
+    void finishOnWorker(quint64 sound, QPrivateSignal);
+    void stopOnWorker(QPrivateSignal);
 
 private:
     void watch();
