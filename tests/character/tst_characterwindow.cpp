@@ -30,6 +30,7 @@ private Q_SLOTS:
     void haltCompletesAnAppearanceSilently();
     void firstAppearanceKeepsClearOfTheMainWindow_data();
     void firstAppearanceKeepsClearOfTheMainWindow();
+    void firstPlaceFollowsTheMainWindowWhileItSettles();
     void glideLandsOnTheTargetKeptOnScreen_data();
     void glideLandsOnTheTargetKeptOnScreen();
     void haltStopsAGlideWhereItIs();
@@ -207,32 +208,51 @@ void TestCharacterWindow::haltCompletesAnAppearanceSilently()
 void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow_data()
 {
     QTest::addColumn<QRect>("avoid");
+    QTest::addColumn<QRegion>("controls");
     QTest::addColumn<QString>("side");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int w = screen.width();
     const int h = screen.height();
     QTest::newRow("room on the right")
-        << QRect(screen.left() + 20, screen.top() + 30, w / 2, h / 2) << "right";
+        << QRect(screen.left() + 20, screen.top() + 30, w / 2, h / 2) << QRegion() << "right";
     QTest::newRow("main window on the right")
-        << QRect(screen.left() + w / 2, screen.top() + 30, w / 2 - 10, h / 2) << "left";
+        << QRect(screen.left() + w / 2, screen.top() + 30, w / 2 - 10, h / 2) << QRegion()
+        << "left";
     QTest::newRow("full width at the top")
-        << QRect(screen.left(), screen.top(), w, h / 2) << "below";
-    QTest::newRow("full screen") << screen << "anywhere";
+        << QRect(screen.left(), screen.top(), w, h / 2) << QRegion() << "below";
+    QTest::newRow("full screen") << screen << QRegion() << "anywhere";
     QTest::newRow("partly off screen")
-        << QRect(screen.right() - 100, screen.bottom() - 100, 400, 400) << "left";
+        << QRect(screen.right() - 100, screen.bottom() - 100, 400, 400) << QRegion() << "left";
+    // A window larger than the screen (a small screen, a large scale): the character stands on
+    // it, but where no control is. Here the only such place is far from the right-hand side.
+    const QRect bigger = screen.adjusted(-10, -10, 300, 300);
+    const QRegion allButAHole =
+        QRegion(bigger) - QRegion(screen.left() + 40, screen.top() + h / 2, 260, 260);
+    QTest::newRow("larger than the screen, one free spot")
+        << bigger << allButAHole << "on no control";
+    // The title bar and a column of controls on the right, as the game's window has them.
+    const QRegion titleAndColumn = QRegion(bigger.left(), bigger.top(), bigger.width(), 40)
+        + QRegion(screen.right() - 300, bigger.top(), 310, bigger.height());
+    QTest::newRow("larger than the screen, controls on the right")
+        << bigger << titleAndColumn << "on no control";
 }
 
 void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow()
 {
     QFETCH(QRect, avoid);
+    QFETCH(QRegion, controls);
     QFETCH(QString, side);
-    m_figure->setAvoidRect(avoid);
+    m_figure->setAvoidRect(avoid, controls);
     appearAtOnce();
     const QRect placed = window()->geometry();
     QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(placed),
              qPrintable(QDebug::toString(placed)));
     if (side == QLatin1String("anywhere"))
         return;
+    if (side == QLatin1String("on no control")) {
+        QVERIFY2(!controls.intersects(placed), qPrintable(QDebug::toString(placed)));
+        return;
+    }
     QVERIFY2(!placed.intersects(avoid), qPrintable(QDebug::toString(placed)));
     if (side == QLatin1String("right"))
         QVERIFY(placed.left() > avoid.right());
@@ -240,6 +260,36 @@ void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow()
         QVERIFY(placed.right() < avoid.left());
     else
         QVERIFY(placed.top() > avoid.bottom());
+}
+
+void TestCharacterWindow::firstPlaceFollowsTheMainWindowWhileItSettles()
+{
+    // Where the main window is before it is shown, then where the window manager put it: the
+    // character has appeared in between.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect unplaced(screen.topLeft(), QSize(400, 300));
+    const QRect placed = unplaced.translated(screen.width() / 2, 40);
+    m_figure->setAvoidRect(unplaced, {});
+    appearAtOnce();
+    QVERIFY(!window()->geometry().intersects(unplaced));
+    m_now += 200;
+    m_figure->setAvoidRect(placed, {});
+    QVERIFY2(!window()->geometry().intersects(placed),
+             qPrintable(QDebug::toString(window()->geometry())));
+
+    // Long settled, the player drags the main window over it: the character stays put.
+    const QPoint settled = window()->position();
+    m_now += 60 * 1000;
+    m_figure->setAvoidRect(unplaced, {});
+    QCOMPARE(window()->position(), settled);
+
+    // A move request takes over at once.
+    init();
+    m_figure->setAvoidRect(unplaced, {});
+    appearAtOnce();
+    m_figure->glideTo(screen.center(), 0);
+    m_figure->setAvoidRect(QRect(screen.center(), QSize(400, 300)), {});
+    QCOMPARE(window()->position(), screen.center());
 }
 
 void TestCharacterWindow::glideLandsOnTheTargetKeptOnScreen_data()
