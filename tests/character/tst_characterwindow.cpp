@@ -69,10 +69,12 @@ struct Drawn
     int left = 0;           // pixels only an earlier place covered
     int leftChanged = 0;    // ... that are not what lay there before
 
+    // A box, a shadow or a trail changes thousands of pixels; a frame redrawn nearby (Weston
+    // draws an inactive window's shadow anew) a few dozen.
     bool isArt() const
     {
-        return outsideChanged * 200 <= outside && insideWrong * 100 <= inside
-            && leftChanged * 200 <= left;
+        return outsideChanged * 100 <= outside && insideWrong * 100 <= inside
+            && leftChanged * 100 <= left;
     }
 };
 
@@ -189,6 +191,11 @@ private Q_SLOTS:
 private:
     CharacterWindow *window() const { return static_cast<CharacterWindow *>(m_figure->window()); }
     void appearAtOnce();
+    // Whether the screen shows the current frame at topLeft as art against the screenshot
+    // taken before it came, and nothing where it stood earlier; says what it saw when not.
+    enum class Seen { Art, NotArt, Nothing };
+    Seen lookAtScreen(const QImage &before, QPoint topLeft, const QList<QRect> &earlier,
+                      const QString &after);
 
     std::optional<CharacterFile> m_file;
     std::unique_ptr<AnimatedFigure> m_figure;
@@ -477,7 +484,7 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     const QPoint onEdge = shown.left() >= size.width()
         ? shown.topLeft() + QPoint(-size.width() / 2, 80)
         : shown.topRight() + QPoint(1 - size.width() / 2, 80);
-    const QPoint along = onEdge + QPoint(0, 120);
+    const QPoint along = onEdge + QPoint(0, 60);
     // Played in real time, frame after frame as the game plays it, so that the compositor sees
     // each outline. Near the top left first: Weston shows an unmanaged window well off its
     // X11 place, and there it stays on the screen.
@@ -490,43 +497,61 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     QSignalSpy arrived(m_figure.get(), &Figure::arrived);
     m_figure->appear(false);
     QVERIFY(appeared.wait(10000));
+    // Grown from small in one place: each larger outline was drawn over the one before.
     const QRect first(window()->position(), size);
+    Seen seen = lookAtScreen(before, first.topLeft(), {}, QStringLiteral("appearing"));
+    if (seen == Seen::Nothing)
+        QSKIP("Weston shows the character off the screen");
+    QCOMPARE(seen, Seen::Art);
+
     m_figure->glideTo(onEdge, 1200);
     QVERIFY(arrived.wait(10000));
     m_figure->glideTo(along, 1200);
     QVERIFY(arrived.wait(10000));
     QCOMPARE(window()->position(), along);
-    const QList<QRect> earlier{ first, QRect(onEdge, size) };
+    // Weston hands the activation round when a window is raised, and draws a window's frame
+    // differently once it has lost it: the one below must look as it did.
+    below.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&below));
+    seen = lookAtScreen(before, along, { first, QRect(onEdge, size) }, QStringLiteral("gliding"));
+    QVERIFY(seen != Seen::Nothing);
+    QCOMPARE(seen, Seen::Art);
+}
 
+TestCharacterWindow::Seen TestCharacterWindow::lookAtScreen(const QImage &before, QPoint topLeft,
+                                                            const QList<QRect> &earlier,
+                                                            const QString &after)
+{
     const QImage art =
         window()->render(window()->frame(), 1.0).convertToFormat(QImage::Format_ARGB32);
+    // Weston puts XWayland's unmanaged windows where it likes, not where they are.
     const bool weston = qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("weston");
     Drawn drawn;
     QImage shot;
+    std::optional<QPoint> at;
     // A compositor fades and repaints in its own time: give it a moment to show the last frame.
     for (int attempt = 0; attempt < 10; ++attempt) {
-        shot = screenshot();
-        // Weston puts XWayland's unmanaged windows where it likes, not where they are.
-        const std::optional<QPoint> at = weston ? locate(shot, before, art) : along;
-        if (!at && attempt == 9)
-            QSKIP("Weston shows the character off the screen");
-        if (!at) {
+        if (attempt > 0)
             QTest::qWait(300);
+        shot = screenshot();
+        at = weston ? locate(shot, before, art) : topLeft;
+        if (!at)
             continue;
-        }
         drawn = compare(shot, before, art, *at, earlier);
         if (drawn.isArt())
-            break;
-        QTest::qWait(300);
+            return Seen::Art;
     }
     const QString saved =
-        QDir::temp().filePath(QStringLiteral("tst_characterwindow-%1.png")
-                                  .arg(qEnvironmentVariable("TALVORO_SESSION_DESKTOP")));
-    if (!drawn.isArt())
-        shot.save(saved);
-    const QString seen = QStringLiteral("%1 of %2 pixels round the art changed, %3 of %4 in it "
-                                        "are not the art's colour, %5 of %6 left behind changed "
-                                        "(see %7)")
+        QDir::temp().filePath(QStringLiteral("tst_characterwindow-%1-%2.png")
+                                  .arg(qEnvironmentVariable("TALVORO_SESSION_DESKTOP"), after));
+    shot.save(saved);
+    before.save(QString(saved).replace(QLatin1String(".png"), QLatin1String("-before.png")));
+    if (!at)
+        return Seen::Nothing;
+    const QString seen = QStringLiteral("After %1: %2 of %3 pixels round the art changed, %4 of "
+                                        "%5 in it are not the art's colour, %6 of %7 left behind "
+                                        "changed (see %8)")
+                             .arg(after)
                              .arg(drawn.outsideChanged)
                              .arg(drawn.outside)
                              .arg(drawn.insideWrong)
@@ -534,7 +559,8 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
                              .arg(drawn.leftChanged)
                              .arg(drawn.left)
                              .arg(saved);
-    QVERIFY2(drawn.isArt(), qPrintable(seen));
+    qWarning("%s", qPrintable(seen));
+    return Seen::NotArt;
 }
 
 void TestCharacterWindow::glideLandsOnTheTargetKeptOnScreen_data()
