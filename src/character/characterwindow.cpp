@@ -41,8 +41,8 @@ CharacterWindow::CharacterWindow(const QByteArray &svg)
     : m_renderer(svg)
 {
     // Qt gives a tool tip no vote on quitting with the last window closed, and X11 window
-    // managers leave it alone: no frame, no task bar entry, no focus, and it stays where it is
-    // put under XWayland too. What compositors make of tool tips is set right once it exists.
+    // managers leave it alone: no frame, no task bar entry, no focus, and it stands where it is
+    // put. What compositors make of tool tips is set right once it exists.
     setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
              | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     QSurfaceFormat format = requestedFormat();
