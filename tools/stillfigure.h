@@ -19,7 +19,7 @@ public:
     void beginSpeech(const PhonemeTrack &) override { }
     void setSpeechPosition(int) override { }
     void endSpeech() override { }
-    void setAvoidRect(const QRect &) override { }
+    void setAvoidRect(const QRect &, const QRegion &) override { }
     QWindow *window() const override { return nullptr; }
 };
 

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QRect>
+#include <QRegion>
 #include <QString>
 #include <QStringList>
 
@@ -83,8 +84,9 @@ public:
     // 1033 (United States English) is the only language; any other id fails with a message.
     virtual bool setLanguageId(int id, QString *error) = 0;
     virtual int languageId() const = 0;
-    // Keep clear of this screen rectangle when first appearing (the main window).
-    virtual void setAvoidRect(const QRect &rect) = 0;
+    // Keep clear of this screen rectangle when first appearing (the main window's frame), or
+    // where nothing is clear of it, of the controls (in screen pixels too).
+    virtual void setAvoidRect(const QRect &rect, const QRegion &controls) = 0;
     // The character's window, for tests and for placing it; null until loaded.
     virtual QWindow *window() const = 0;
     // Text said often and in a hurry: its sound is made ahead, when the voice is free, and

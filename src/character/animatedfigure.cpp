@@ -8,10 +8,32 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 // The gap left between the character and the window it keeps clear of.
 constexpr int Gap = 16;
+// ... and between the character and a control when it has to stand on the window.
+constexpr int ControlGap = 4;
+// How long after appearing the character still moves with the main window: the window manager
+// places, frames and moves it only once it is mapped, which is after the character appeared.
+constexpr qint64 SettleMs = 3000;
+
+// The screen showing most of rect.
+QScreen *screenOf(const QRect &rect)
+{
+    QScreen *best = QGuiApplication::primaryScreen();
+    qint64 bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(rect);
+        const qint64 area = qint64(common.width()) * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    return best;
+}
 } // namespace
 
 AnimatedFigure::AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed)
@@ -31,16 +53,21 @@ QWindow *AnimatedFigure::window() const
     return m_window.get();
 }
 
-void AnimatedFigure::setAvoidRect(const QRect &rect)
+void AnimatedFigure::setAvoidRect(const QRect &rect, const QRegion &controls)
 {
     m_avoid = rect;
+    m_controls = controls;
+    if (m_followUntil >= 0 && m_clock() <= m_followUntil && m_window->isVisible())
+        m_window->setPosition(firstPlace());
 }
 
 void AnimatedFigure::appear(bool fast)
 {
     if (!m_window->isVisible()) {
-        if (!m_placed)
-            m_window->setPosition(placeClearOf(m_avoid));
+        if (!m_placed) {
+            m_window->setPosition(firstPlace());
+            m_followUntil = m_clock() + SettleMs;
+        }
         m_placed = true;
         m_animator.appear(m_clock(), fast);
         m_window->setFrame(m_animator.frame());
@@ -56,6 +83,7 @@ void AnimatedFigure::glideTo(QPoint topLeft, int durationMs)
     bringToFront();
     const qint64 now = m_clock();
     m_placed = true;
+    m_followUntil = -1;
     m_glideFrom = m_window->position();
     m_glideTo = clampOnScreen(topLeft);
     m_gliding = durationMs > 0 && m_glideFrom != m_glideTo;
@@ -188,11 +216,10 @@ QPoint AnimatedFigure::clampOnScreen(QPoint topLeft) const
                              std::max(area.top(), area.bottom() + 1 - size.height())));
 }
 
-QPoint AnimatedFigure::placeClearOf(const QRect &avoid) const
+QPoint AnimatedFigure::firstPlace() const
 {
-    QScreen *screen = avoid.isValid() ? QGuiApplication::screenAt(avoid.center()) : nullptr;
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    const QRect avoid = m_avoid;
+    QScreen *screen = avoid.isValid() ? screenOf(avoid) : QGuiApplication::primaryScreen();
     if (!screen)
         return QPoint();
     const QRect area = screen->availableGeometry();
@@ -215,6 +242,30 @@ QPoint AnimatedFigure::placeClearOf(const QRect &avoid) const
         if (area.contains(QRect(candidate, size)))
             return candidate;
     }
-    // Nowhere is clear: stay on screen, overlapping as little as the right-hand side allows.
-    return clampOnScreen(candidates[0]);
+    // Nothing beside the window (a small screen, a large scale): stand on it, but on no
+    // control, as near the right-hand place as can be. Every such spot touches the screen's
+    // edge or keeps a control's edge at the gap, so those lines are the ones to try.
+    const QPoint preferred(std::clamp(candidates[0].x(), area.left(),
+                                      std::max(area.left(), area.right() + 1 - size.width())),
+                           top);
+    QList<int> xs{ preferred.x(), area.left(), area.right() + 1 - size.width() };
+    QList<int> ys{ preferred.y(), area.top(), area.bottom() + 1 - size.height() };
+    for (const QRect &control : m_controls) {
+        xs << control.right() + 1 + ControlGap << control.left() - ControlGap - size.width();
+        ys << control.bottom() + 1 + ControlGap << control.top() - ControlGap - size.height();
+    }
+    std::optional<QPoint> best;
+    for (const int x : std::as_const(xs)) {
+        for (const int y : std::as_const(ys)) {
+            const QRect spot(QPoint(x, y), size);
+            if (!area.contains(spot) || m_controls.intersects(spot))
+                continue;
+            if (!best
+                || (spot.topLeft() - preferred).manhattanLength()
+                    < (*best - preferred).manhattanLength())
+                best = spot.topLeft();
+        }
+    }
+    // Nowhere at all: stay on screen, overlapping as little as the right-hand side allows.
+    return best.value_or(preferred);
 }

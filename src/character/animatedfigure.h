@@ -29,7 +29,7 @@ public:
     void beginSpeech(const PhonemeTrack &track) override;
     void setSpeechPosition(int ms) override;
     void endSpeech() override;
-    void setAvoidRect(const QRect &rect) override;
+    void setAvoidRect(const QRect &rect, const QRegion &controls) override;
     QWindow *window() const override;
 
     const Animator &animator() const { return m_animator; }
@@ -39,7 +39,7 @@ public:
 
 private:
     void bringToFront();
-    QPoint placeClearOf(const QRect &avoid) const;
+    QPoint firstPlace() const;
     QPoint clampOnScreen(QPoint topLeft) const;
     // Brings window and picture up to the clock's time without a signal.
     void refresh();
@@ -52,7 +52,10 @@ private:
     Clock m_clock;
     QTimer m_timer;
     QRect m_avoid;
+    QRegion m_controls;
     bool m_placed = false;
+    // Until then the first place follows the main window as the window manager settles it.
+    qint64 m_followUntil = -1;
     bool m_owesAppeared = false;
     bool m_owesArrived = false;
     bool m_gliding = false;

@@ -2,17 +2,47 @@
 #include "characterwindow.h"
 
 #include <QBitmap>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPlatformSurfaceEvent>
 #include <QRegion>
 #include <QSurfaceFormat>
 
+#ifdef TALVORO_HAVE_XCB
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#endif
+
 #include <cmath>
+
+namespace {
+#ifdef TALVORO_HAVE_XCB
+xcb_connection_t *x11Connection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, false, name.size(), name.constData()), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+#endif
+} // namespace
 
 CharacterWindow::CharacterWindow(const QByteArray &svg)
     : m_renderer(svg)
 {
-    // A tool tip is no main window: it keeps the program from quitting with the last window
-    // closed, and window managers give it no frame, no task bar entry and no focus.
+    // Qt gives a tool tip no vote on quitting with the last window closed, and X11 window
+    // managers leave it alone: no frame, no task bar entry, no focus, and it stands where it is
+    // put. What compositors make of tool tips is set right once it exists.
     setFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
              | Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint);
     QSurfaceFormat format = requestedFormat();
@@ -21,6 +51,68 @@ CharacterWindow::CharacterWindow(const QByteArray &svg)
     const QSizeF size = m_renderer.viewBoxF().size();
     resize(int(std::ceil(size.width())), int(std::ceil(size.height())));
     setTitle(QStringLiteral("Talvoro character"));
+}
+
+bool CharacterWindow::event(QEvent *event)
+{
+    if (event->type() == QEvent::PlatformSurface
+        && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
+            == QPlatformSurfaceEvent::SurfaceCreated)
+        dressForCompositors();
+    return QRasterWindow::event(event);
+}
+
+void CharacterWindow::dressForCompositors()
+{
+#ifdef TALVORO_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return;
+    // Compositors dress tool tips: a shadow round the whole rectangle, a fade, and in picom's
+    // sample configuration three quarters opacity. A utility window gets none of that, and
+    // picom, asked through its own property, draws no shadow round this one.
+    const xcb_window_t id = xcb_window_t(winId());
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t utility = internAtom(connection, "_NET_WM_WINDOW_TYPE_UTILITY");
+    const xcb_atom_t shadow = internAtom(connection, "_COMPTON_SHADOW");
+    if (type != XCB_ATOM_NONE && utility != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1,
+                            &utility);
+    const quint32 none = 0;
+    if (shadow != XCB_ATOM_NONE)
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, shadow, XCB_ATOM_CARDINAL, 32, 1,
+                            &none);
+    xcb_flush(connection);
+#endif
+}
+
+bool CharacterWindow::isComposited()
+{
+#ifdef TALVORO_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection)
+        return true;
+    // A compositing manager owns this selection for as long as it runs; under XWayland the
+    // Wayland compositor's own X11 window manager does.
+    static const xcb_atom_t selection = [connection] {
+        char *host = nullptr;
+        int display = 0;
+        int screen = 0;
+        if (!xcb_parse_display(nullptr, &host, &display, &screen))
+            screen = 0;
+        std::free(host);
+        return internAtom(connection, "_NET_WM_CM_S" + QByteArray::number(screen));
+    }();
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+        connection, xcb_get_selection_owner(connection, selection), nullptr);
+    const bool owned = reply && reply->owner != XCB_WINDOW_NONE;
+    std::free(reply);
+    return owned;
+#else
+    return true;
+#endif
 }
 
 void CharacterWindow::setFrame(const AnimatorFrame &frame)
@@ -79,6 +171,14 @@ void CharacterWindow::updateMask()
     m_maskedFrame = m_frame;
     if (m_frame.elements.isEmpty())
         return;
+    // A compositor blends the transparent pixels with what lies below, edges smooth; cutting
+    // the window to the art as well would leave it jagged, and under XWayland a shape that
+    // changes from frame to frame leaves trails of the frames before.
+    if (isComposited()) {
+        if (!mask().isEmpty())
+            setMask(QRegion());
+        return;
+    }
     // Without a compositor a transparent pixel shows black: cut the window to the art.
     const QImage image = render(m_frame, 1.0);
     setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither))));
@@ -88,6 +188,7 @@ void CharacterWindow::paintEvent(QPaintEvent *)
 {
     ++m_paintCount;
     QPainter painter(this);
+    // The whole window every time: a pixel left from the frame before would stay on screen.
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(QRect(QPoint(), size()), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);

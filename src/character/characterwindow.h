@@ -26,13 +26,17 @@ public:
     QImage render(const AnimatorFrame &frame, qreal devicePixelRatio) const;
     // How often the window has been painted; repaints cost, idle should not.
     int paintCount() const { return m_paintCount; }
+    // Whether a compositor blends windows with what lies below them on this display.
+    static bool isComposited();
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     void paint(QPainter *painter, const AnimatorFrame &frame) const;
     void updateMask();
+    void dressForCompositors();
 
     mutable QSvgRenderer m_renderer;
     AnimatorFrame m_frame;

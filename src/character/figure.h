@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QRegion>
 
 #include <memory>
 
@@ -40,8 +41,10 @@ public:
     virtual void setSpeechPosition(int ms) = 0;
     virtual void endSpeech() = 0;
 
-    // Where to stay clear of when first appearing (the main window), in screen pixels.
-    virtual void setAvoidRect(const QRect &rect) = 0;
+    // Where to stay clear of when first appearing (the main window's frame), and where nothing
+    // is clear of it, what not to cover (its controls); in screen pixels. The first place
+    // follows it while the window manager settles the main window.
+    virtual void setAvoidRect(const QRect &rect, const QRegion &controls) = 0;
     virtual QWindow *window() const = 0;
 
 Q_SIGNALS:

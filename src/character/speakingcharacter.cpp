@@ -57,9 +57,9 @@ bool SpeakingCharacter::setLanguageId(int id, QString *error)
     return false;
 }
 
-void SpeakingCharacter::setAvoidRect(const QRect &rect)
+void SpeakingCharacter::setAvoidRect(const QRect &rect, const QRegion &controls)
 {
-    m_figure->setAvoidRect(rect);
+    m_figure->setAvoidRect(rect, controls);
 }
 
 QWindow *SpeakingCharacter::window() const

@@ -42,7 +42,7 @@ public:
     bool show(bool fast, QString *error) override;
     bool setLanguageId(int id, QString *error) override;
     int languageId() const override { return m_languageId; }
-    void setAvoidRect(const QRect &rect) override;
+    void setAvoidRect(const QRect &rect, const QRegion &controls) override;
     QWindow *window() const override;
 
     void speak(const QString &text) override;

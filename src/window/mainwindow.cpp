@@ -473,6 +473,17 @@ void MainWindow::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_background);
 }
 
+QRegion MainWindow::controlsOnScreen() const
+{
+    const QRect frame = frameGeometry();
+    QRegion controls(QRect(frame.topLeft(), QPoint(frame.right(), geometry().top() - 1)));
+    for (const QWidget *child : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child != m_picture1 && child->isVisibleTo(this))
+            controls += QRect(child->mapToGlobal(QPoint()), child->size());
+    }
+    return controls;
+}
+
 void MainWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);

@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QPixmap>
+#include <QRegion>
 #include <QWidget>
 
 #include <array>
@@ -52,6 +53,10 @@ public:
 
     // The font every control uses unless it asks for another.
     static QFont defaultFont();
+
+    // What the player reads or clicks, on the screen: the title bar and every control shown,
+    // but not the picture, which is there to be looked at and is covered up at first anyway.
+    QRegion controlsOnScreen() const;
 
 Q_SIGNALS:
     void failed(const QString &message);

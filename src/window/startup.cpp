@@ -23,7 +23,7 @@ Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRel
     connect(&m_window, &MainWindow::failed, this, &Startup::fail);
     connect(&m_window, &MainWindow::placed, this, [this](const QRect &frame) {
         if (m_character)
-            m_character->setAvoidRect(frame);
+            m_character->setAvoidRect(frame, m_window.controlsOnScreen());
     });
 }
 
@@ -77,7 +77,7 @@ bool Startup::run()
     }
     m_speaker.setTarget(m_character);
     // Where the window will first appear; corrected once it is shown.
-    m_character->setAvoidRect(m_window.frameGeometry());
+    m_character->setAvoidRect(m_window.frameGeometry(), m_window.controlsOnScreen());
     if (!m_character->show(false, &error)
         || !m_character->setLanguageId(UnitedStatesEnglish, &error)) {
         fail(error);

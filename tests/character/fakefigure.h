@@ -32,7 +32,7 @@ public:
     }
     void setSpeechPosition(int ms) override { m_positions << ms; }
     void endSpeech() override { m_log << QStringLiteral("end speech"); }
-    void setAvoidRect(const QRect &) override { }
+    void setAvoidRect(const QRect &, const QRegion &) override { }
     QWindow *window() const override { return nullptr; }
 
     // Finishes what the figure is doing, as the real one does when its animation ends.

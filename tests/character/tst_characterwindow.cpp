@@ -3,13 +3,164 @@
 #include "characterfile.h"
 #include "characterwindow.h"
 
+#include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QHash>
+#include <QPainter>
+#include <QProcess>
 #include <QRasterWindow>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <optional>
+
+namespace {
+// A window in one colour for the character to stand on, as it stands on the game's window.
+class PlainWindow : public QRasterWindow
+{
+public:
+    explicit PlainWindow(const QColor &colour)
+        : m_colour(colour)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
+    }
+
+private:
+    QColor m_colour;
+};
+
+// The screen as the player sees it. Under Weston that is what the compositor draws into its own
+// window on the outer display; XWayland's root window holds no composited picture.
+QImage screenshot()
+{
+    const QString display =
+        qEnvironmentVariable("TALVORO_SESSION_HOST_DISPLAY", qEnvironmentVariable("DISPLAY"));
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 { QStringLiteral("-display"), display, QStringLiteral("-window"),
+                   QStringLiteral("root"), QStringLiteral("png:-") });
+    if (!import.waitForFinished(30000) || import.exitCode() != 0)
+        return {};
+    return QImage::fromData(import.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+int difference(QRgb a, QRgb b)
+{
+    return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+        + std::abs(qBlue(a) - qBlue(b));
+}
+
+// What a screenshot shows of the character drawn at topLeft, against one taken before it came.
+struct Drawn
+{
+    int outside = 0;        // pixels away from the art, inside the window or just round it
+    int outsideChanged = 0; // ... that are not what lay there before: a box, a shadow, a trail
+    int inside = 0;         // pixels well inside the art
+    int insideWrong = 0;    // ... that are not the art's colour: blended, see-through
+    int left = 0;           // pixels only an earlier place covered
+    int leftChanged = 0;    // ... that are not what lay there before
+
+    // A box, a shadow or a trail changes thousands of pixels; a frame redrawn nearby (Weston
+    // draws an inactive window's shadow anew) a few dozen.
+    bool isArt() const
+    {
+        return outsideChanged * 100 <= outside && insideWrong * 100 <= inside
+            && leftChanged * 100 <= left;
+    }
+};
+
+// Where the art is on the screen, found by its commonest colour where that colour was not
+// before.
+std::optional<QPoint> locate(const QImage &shot, const QImage &before, const QImage &art)
+{
+    constexpr int Near = 8;
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x) {
+            if (qAlpha(art.pixel(x, y)) == 255)
+                ++counts[art.pixel(x, y)];
+        }
+    }
+    const QRgb body = std::max_element(counts.cbegin(), counts.cend()).key();
+    QRect inArt;
+    for (int y = 0; y < art.height(); ++y) {
+        for (int x = 0; x < art.width(); ++x) {
+            if (qAlpha(art.pixel(x, y)) == 255 && difference(art.pixel(x, y), body) < Near)
+                inArt |= QRect(x, y, 1, 1);
+        }
+    }
+    QRect inShot;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (difference(shot.pixel(x, y), body) < Near
+                && difference(before.pixel(x, y), body) >= Near)
+                inShot |= QRect(x, y, 1, 1);
+        }
+    }
+    if (inShot.isEmpty())
+        return std::nullopt;
+    // Partly off the screen: line up the side that is on it.
+    return QPoint(inShot.left() > 0 ? inShot.left() - inArt.left() : inShot.right() - inArt.right(),
+                  inShot.top() > 0 ? inShot.top() - inArt.top() : inShot.bottom() - inArt.bottom());
+}
+
+Drawn compare(const QImage &shot, const QImage &before, const QImage &art, QPoint topLeft,
+              const QList<QRect> &earlier)
+{
+    // Antialiased and dithered edges belong to neither side: keep a few pixels off them.
+    constexpr int Edge = 3;
+    constexpr int Tolerance = 40;
+    const auto alphaAround = [&art](QPoint p, int by, bool any) {
+        for (int dy = -by; dy <= by; ++dy) {
+            for (int dx = -by; dx <= by; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                const int alpha = art.rect().contains(q) ? qAlpha(art.pixel(q)) : 0;
+                if (any ? alpha > 0 : alpha < 255)
+                    return any;
+            }
+        }
+        return !any;
+    };
+    Drawn drawn;
+    const QRect window(topLeft, art.size());
+    const QRect around = window.adjusted(-12, -12, 12, 12).intersected(shot.rect());
+    for (int y = around.top(); y <= around.bottom(); ++y) {
+        for (int x = around.left(); x <= around.right(); ++x) {
+            const QPoint at(x, y);
+            const QPoint local = at - topLeft;
+            const QRgb seen = shot.pixel(at);
+            if (!alphaAround(local, Edge, true)) {
+                ++drawn.outside;
+                drawn.outsideChanged += difference(seen, before.pixel(at)) > Tolerance;
+            } else if (alphaAround(local, Edge, false)) {
+                ++drawn.inside;
+                drawn.insideWrong += difference(seen, art.pixel(local)) > Tolerance;
+            }
+        }
+    }
+    for (const QRect &place : earlier) {
+        const QRect gone = place.intersected(shot.rect());
+        for (int y = gone.top(); y <= gone.bottom(); ++y) {
+            for (int x = gone.left(); x <= gone.right(); ++x) {
+                if (around.contains(x, y))
+                    continue;
+                ++drawn.left;
+                drawn.leftChanged += difference(shot.pixel(x, y), before.pixel(x, y)) > Tolerance;
+            }
+        }
+    }
+    return drawn;
+}
+} // namespace
 
 /** @brief The character on screen: its window, where it goes, and when it says so. */
 class TestCharacterWindow : public QObject
@@ -30,6 +181,8 @@ private Q_SLOTS:
     void haltCompletesAnAppearanceSilently();
     void firstAppearanceKeepsClearOfTheMainWindow_data();
     void firstAppearanceKeepsClearOfTheMainWindow();
+    void firstPlaceFollowsTheMainWindowWhileItSettles();
+    void drawnAsArtOnTheDesktop();
     void glideLandsOnTheTargetKeptOnScreen_data();
     void glideLandsOnTheTargetKeptOnScreen();
     void haltStopsAGlideWhereItIs();
@@ -38,6 +191,11 @@ private Q_SLOTS:
 private:
     CharacterWindow *window() const { return static_cast<CharacterWindow *>(m_figure->window()); }
     void appearAtOnce();
+    // Whether the screen shows the current frame at topLeft as art against the screenshot
+    // taken before it came, and nothing where it stood earlier; says what it saw when not.
+    enum class Seen { Art, NotArt, Nothing };
+    Seen lookAtScreen(const QImage &before, QPoint topLeft, const QList<QRect> &earlier,
+                      const QString &after);
 
     std::optional<CharacterFile> m_file;
     std::unique_ptr<AnimatedFigure> m_figure;
@@ -120,6 +278,11 @@ void TestCharacterWindow::outlineFollowsTheArt()
     appearAtOnce();
     const QRegion mask = window()->mask();
     const QRect whole(QPoint(), window()->size());
+    if (CharacterWindow::isComposited()) {
+        // The compositor blends the art's own transparency; a shape would only cut its edges.
+        QVERIFY(mask.isEmpty());
+        return;
+    }
     QVERIFY(!mask.isEmpty());
     QVERIFY(mask != QRegion(whole));
     QVERIFY(!mask.contains(QPoint(0, 0)));
@@ -207,32 +370,51 @@ void TestCharacterWindow::haltCompletesAnAppearanceSilently()
 void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow_data()
 {
     QTest::addColumn<QRect>("avoid");
+    QTest::addColumn<QRegion>("controls");
     QTest::addColumn<QString>("side");
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const int w = screen.width();
     const int h = screen.height();
     QTest::newRow("room on the right")
-        << QRect(screen.left() + 20, screen.top() + 30, w / 2, h / 2) << "right";
+        << QRect(screen.left() + 20, screen.top() + 30, w / 2, h / 2) << QRegion() << "right";
     QTest::newRow("main window on the right")
-        << QRect(screen.left() + w / 2, screen.top() + 30, w / 2 - 10, h / 2) << "left";
+        << QRect(screen.left() + w / 2, screen.top() + 30, w / 2 - 10, h / 2) << QRegion()
+        << "left";
     QTest::newRow("full width at the top")
-        << QRect(screen.left(), screen.top(), w, h / 2) << "below";
-    QTest::newRow("full screen") << screen << "anywhere";
+        << QRect(screen.left(), screen.top(), w, h / 2) << QRegion() << "below";
+    QTest::newRow("full screen") << screen << QRegion() << "anywhere";
     QTest::newRow("partly off screen")
-        << QRect(screen.right() - 100, screen.bottom() - 100, 400, 400) << "left";
+        << QRect(screen.right() - 100, screen.bottom() - 100, 400, 400) << QRegion() << "left";
+    // A window larger than the screen (a small screen, a large scale): the character stands on
+    // it, but where no control is. Here the only such place is far from the right-hand side.
+    const QRect bigger = screen.adjusted(-10, -10, 300, 300);
+    const QRegion allButAHole =
+        QRegion(bigger) - QRegion(screen.left() + 40, screen.top() + h / 2, 260, 260);
+    QTest::newRow("larger than the screen, one free spot")
+        << bigger << allButAHole << "on no control";
+    // The title bar and a column of controls on the right, as the game's window has them.
+    const QRegion titleAndColumn = QRegion(bigger.left(), bigger.top(), bigger.width(), 40)
+        + QRegion(screen.right() - 300, bigger.top(), 310, bigger.height());
+    QTest::newRow("larger than the screen, controls on the right")
+        << bigger << titleAndColumn << "on no control";
 }
 
 void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow()
 {
     QFETCH(QRect, avoid);
+    QFETCH(QRegion, controls);
     QFETCH(QString, side);
-    m_figure->setAvoidRect(avoid);
+    m_figure->setAvoidRect(avoid, controls);
     appearAtOnce();
     const QRect placed = window()->geometry();
     QVERIFY2(QGuiApplication::primaryScreen()->availableGeometry().contains(placed),
              qPrintable(QDebug::toString(placed)));
     if (side == QLatin1String("anywhere"))
         return;
+    if (side == QLatin1String("on no control")) {
+        QVERIFY2(!controls.intersects(placed), qPrintable(QDebug::toString(placed)));
+        return;
+    }
     QVERIFY2(!placed.intersects(avoid), qPrintable(QDebug::toString(placed)));
     if (side == QLatin1String("right"))
         QVERIFY(placed.left() > avoid.right());
@@ -240,6 +422,145 @@ void TestCharacterWindow::firstAppearanceKeepsClearOfTheMainWindow()
         QVERIFY(placed.right() < avoid.left());
     else
         QVERIFY(placed.top() > avoid.bottom());
+}
+
+void TestCharacterWindow::firstPlaceFollowsTheMainWindowWhileItSettles()
+{
+    // Where the main window is before it is shown, then where the window manager put it: the
+    // character has appeared in between.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect unplaced(screen.topLeft(), QSize(400, 300));
+    const QRect placed = unplaced.translated(screen.width() / 2, 40);
+    m_figure->setAvoidRect(unplaced, {});
+    appearAtOnce();
+    QVERIFY(!window()->geometry().intersects(unplaced));
+    m_now += 200;
+    m_figure->setAvoidRect(placed, {});
+    QVERIFY2(!window()->geometry().intersects(placed),
+             qPrintable(QDebug::toString(window()->geometry())));
+
+    // Long settled, the player drags the main window over it: the character stays put.
+    const QPoint settled = window()->position();
+    m_now += 60 * 1000;
+    m_figure->setAvoidRect(unplaced, {});
+    QCOMPARE(window()->position(), settled);
+
+    // A move request takes over at once.
+    init();
+    m_figure->setAvoidRect(unplaced, {});
+    appearAtOnce();
+    m_figure->glideTo(screen.center(), 0);
+    m_figure->setAvoidRect(QRect(screen.center(), QSize(400, 300)), {});
+    QCOMPARE(window()->position(), screen.center());
+}
+
+void TestCharacterWindow::drawnAsArtOnTheDesktop()
+{
+    if (qEnvironmentVariableIsEmpty("TALVORO_SESSION_DESKTOP"))
+        QSKIP("Needs a test desktop: tests/session/start.sh");
+    // Half on a window, half on the desktop, as the character stands beside the game.
+    PlainWindow below(QColor(60, 170, 60));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    below.setGeometry(QRect(screen.topLeft() + QPoint(300, 250), QSize(500, 400)));
+    below.show();
+    below.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&below));
+    QTest::qWait(1000); // the compositor's fade-in
+    const QImage before = screenshot();
+    QVERIFY(!before.isNull());
+    // Where the window really is: a compositor need not tell its X11 clients.
+    QRect shown;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (difference(before.pixel(x, y), qRgb(60, 170, 60)) < 12)
+                shown |= QRect(x, y, 1, 1);
+        }
+    }
+    QVERIFY2(shown.width() > 300, qPrintable(QDebug::toString(shown)));
+
+    // It appears (growing), glides onto the window's edge and along it (arms and lean
+    // changing): every outline it had comes and goes under the compositor.
+    const QSize size = window()->size();
+    const QPoint onEdge = shown.left() >= size.width()
+        ? shown.topLeft() + QPoint(-size.width() / 2, 80)
+        : shown.topRight() + QPoint(1 - size.width() / 2, 80);
+    const QPoint along = onEdge + QPoint(0, 60);
+    // Played in real time, frame after frame as the game plays it, so that the compositor sees
+    // each outline. Near the top left first: Weston shows an unmanaged window well off its
+    // X11 place, and there it stays on the screen.
+    QElapsedTimer clock;
+    clock.start();
+    m_figure = std::make_unique<AnimatedFigure>(
+        *m_file, [&clock] { return clock.elapsed(); }, 5);
+    m_figure->setAvoidRect(QRect(screen.topLeft() + QPoint(size.width() + 40, 40), size), {});
+    QSignalSpy appeared(m_figure.get(), &Figure::appeared);
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    m_figure->appear(false);
+    QVERIFY(appeared.wait(10000));
+    // Grown from small in one place: each larger outline was drawn over the one before.
+    const QRect first(window()->position(), size);
+    Seen seen = lookAtScreen(before, first.topLeft(), {}, QStringLiteral("appearing"));
+    if (seen == Seen::Nothing)
+        QSKIP("Weston shows the character off the screen");
+    QCOMPARE(seen, Seen::Art);
+
+    m_figure->glideTo(onEdge, 1200);
+    QVERIFY(arrived.wait(10000));
+    m_figure->glideTo(along, 1200);
+    QVERIFY(arrived.wait(10000));
+    QCOMPARE(window()->position(), along);
+    // Weston hands the activation round when a window is raised, and draws a window's frame
+    // differently once it has lost it: the one below must look as it did.
+    below.requestActivate();
+    QVERIFY(QTest::qWaitForWindowActive(&below));
+    seen = lookAtScreen(before, along, { first, QRect(onEdge, size) }, QStringLiteral("gliding"));
+    QVERIFY(seen != Seen::Nothing);
+    QCOMPARE(seen, Seen::Art);
+}
+
+TestCharacterWindow::Seen TestCharacterWindow::lookAtScreen(const QImage &before, QPoint topLeft,
+                                                            const QList<QRect> &earlier,
+                                                            const QString &after)
+{
+    const QImage art =
+        window()->render(window()->frame(), 1.0).convertToFormat(QImage::Format_ARGB32);
+    // Weston puts XWayland's unmanaged windows where it likes, not where they are.
+    const bool weston = qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("weston");
+    Drawn drawn;
+    QImage shot;
+    std::optional<QPoint> at;
+    // A compositor fades and repaints in its own time: give it a moment to show the last frame.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        if (attempt > 0)
+            QTest::qWait(300);
+        shot = screenshot();
+        at = weston ? locate(shot, before, art) : topLeft;
+        if (!at)
+            continue;
+        drawn = compare(shot, before, art, *at, earlier);
+        if (drawn.isArt())
+            return Seen::Art;
+    }
+    const QString saved =
+        QDir::temp().filePath(QStringLiteral("tst_characterwindow-%1-%2.png")
+                                  .arg(qEnvironmentVariable("TALVORO_SESSION_DESKTOP"), after));
+    shot.save(saved);
+    before.save(QString(saved).replace(QLatin1String(".png"), QLatin1String("-before.png")));
+    if (!at)
+        return Seen::Nothing;
+    const QString seen = QStringLiteral("After %1: %2 of %3 pixels round the art changed, %4 of "
+                                        "%5 in it are not the art's colour, %6 of %7 left behind "
+                                        "changed (see %8)")
+                             .arg(after)
+                             .arg(drawn.outsideChanged)
+                             .arg(drawn.outside)
+                             .arg(drawn.insideWrong)
+                             .arg(drawn.inside)
+                             .arg(drawn.leftChanged)
+                             .arg(drawn.left)
+                             .arg(saved);
+    qWarning("%s", qPrintable(seen));
+    return Seen::NotArt;
 }
 
 void TestCharacterWindow::glideLandsOnTheTargetKeptOnScreen_data()

@@ -29,7 +29,10 @@ public:
     void beginSpeech(const PhonemeTrack &track) override { m_figure->beginSpeech(track); }
     void setSpeechPosition(int ms) override { m_figure->setSpeechPosition(ms); }
     void endSpeech() override { m_figure->endSpeech(); }
-    void setAvoidRect(const QRect &rect) override { m_figure->setAvoidRect(rect); }
+    void setAvoidRect(const QRect &rect, const QRegion &controls) override
+    {
+        m_figure->setAvoidRect(rect, controls);
+    }
     QWindow *window() const override { return m_figure->window(); }
 
 private:

@@ -4,8 +4,9 @@
 #   start.sh DIR [--sound pulseaudio|pipewire] [--desktop bare|openbox|weston] [--screen WxH]
 #
 # Display: Xvfb, bare (nothing moves or decorates a window) or with a desktop on it:
-#   openbox   the openbox window manager and the picom compositor drawing shadows, as many
-#             X11 desktops are;
+#   openbox   the openbox window manager and the picom compositor with the rules of picom's
+#             sample configuration (shadows, fading, translucent tool tips, menus and
+#             unfocused windows), as many X11 desktops are;
 #   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
 #             clients of XWayland, as on a GNOME or KDE Wayland session.
 # Sound, on a socket of our own, no card:
@@ -70,8 +71,22 @@ bare) ;;
 openbox)
     spawn openbox openbox --sm-disable
     wait_for openbox sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
-    # Shadows on every window, as picom's own -c does; the character window must opt out.
-    spawn picom picom --backend xrender --shadow --config /dev/null
+    # Shadows on every window, as picom's own -c does, and the sample configuration's rules by
+    # window type; the character window must opt out of all of them.
+    cat >"$dir/picom.conf" <<'CONF'
+shadow = true;
+fading = true;
+inactive-opacity = 0.8;
+mark-wmwin-focused = true;
+mark-ovredir-focused = true;
+wintypes:
+{
+  tooltip = { fade = true; shadow = true; opacity = 0.75; focus = true; full-shadow = false; };
+  popup_menu = { opacity = 0.8; };
+  dropdown_menu = { opacity = 0.8; };
+};
+CONF
+    spawn picom picom --backend xrender --config "$dir/picom.conf"
     wait_for picom sh -c 'xwininfo -root -children | grep -q "\"picom\""'
     ;;
 weston)
@@ -87,10 +102,12 @@ weston)
         sleep 0.05
     done
     [ -n "$xdisplay" ] || fail "Weston started no XWayland (see $dir/weston.log)"
+    # What Weston composites is seen on Xvfb's display, not on XWayland's: screenshots go there.
+    echo "export TALVORO_SESSION_HOST_DISPLAY=$display" >"$dir/env.desktop"
     display=$xdisplay
     export DISPLAY=$display
     wait_for XWayland xdpyinfo
-    echo "export WAYLAND_DISPLAY=wayland-talvoro" >"$dir/env.desktop"
+    echo "export WAYLAND_DISPLAY=wayland-talvoro" >>"$dir/env.desktop"
     ;;
 *) fail "unknown desktop $desktop" ;;
 esac

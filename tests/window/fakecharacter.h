@@ -33,7 +33,11 @@ public:
         return succeeds(QStringLiteral("languageId"), error);
     }
     int languageId() const override { return m_languageId; }
-    void setAvoidRect(const QRect &rect) override { avoidRect = rect; }
+    void setAvoidRect(const QRect &rect, const QRegion &controls) override
+    {
+        avoidRect = rect;
+        avoidControls = controls;
+    }
     QWindow *window() const override { return const_cast<QWindow *>(&m_window); }
     void speak(const QString &text) override { m_speaker.speak(text); }
     void moveTo(int x, int y, MoveSpeed speed) override { m_speaker.moveTo(x, y, speed); }
@@ -41,6 +45,7 @@ public:
 
     QString failAt;
     QRect avoidRect;
+    QRegion avoidControls;
 
 private:
     bool succeeds(const QString &request, QString *error)

@@ -106,6 +106,16 @@ void TestStartup::preparesEverythingBeforeTheWindowIsShown()
     QVERIFY(program.characters.fake().avoidRect.intersects(program.window.frameGeometry()));
     program.window.move(120, 90);
     QTRY_COMPARE(program.characters.fake().avoidRect, program.window.frameGeometry());
+    // Where nothing is clear of the window, it keeps off what the player reads and clicks,
+    // not off the picture.
+    const auto centreOf = [&program](const char *name) {
+        const QWidget *control = program.window.findChild<QWidget *>(QLatin1String(name));
+        return control->mapToGlobal(control->rect().center());
+    };
+    const QRegion controls = program.characters.fake().avoidControls;
+    QVERIFY(controls.contains(centreOf("lblscore")));
+    QVERIFY(controls.contains(centreOf("Command4")));
+    QVERIFY(!controls.contains(centreOf("Picture1")));
     QCOMPARE(program.window.focusWidget(), program.window.findChild<QWidget *>("Text1"));
 }
 
