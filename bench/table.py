@@ -85,6 +85,15 @@ last = turn["last_sample_ms"]
 row("timed turn: Enter -> last sample of \"Correct\" + \"999,999\"", f"{last:.0f} ms",
     "6500 ms to answer", "<= 4500 ms", last <= 4500)
 
+leaves = {}
+for line in (out / "leave.txt").read_text().splitlines():
+    how, ms = line.split()[:2]
+    leaves.setdefault(how, []).append(float(ms))
+for how, what in (("exit", "ExiT"), ("close", "closing the window")):
+    worst = max(leaves[how])
+    row(f"{what} -> process gone, openbox, {len(leaves[how])} runs", f"worst {worst:.0f} ms",
+        "300 ms", "<= 300 ms", worst <= 300)
+
 head = ("figure", "measured", "floor", "ratio / goal", "verdict")
 widths = [max(len(str(r[i])) for r in rows + [head]) for i in range(5)]
 print("| " + " | ".join(h.ljust(w) for h, w in zip(head, widths)) + " |")

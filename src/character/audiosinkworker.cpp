@@ -12,6 +12,9 @@ namespace {
 // does not pile up in memory.
 constexpr qint64 KeepBytes = 1 << 20;
 
+// How long a closed sink is kept before it is deleted.
+constexpr int RetireMs = 2000;
+
 // The drained tail of a sound: how long the server may take to play out what it was last
 // given, beyond the buffer.
 constexpr int DrainMarginMs = 250;
@@ -22,6 +25,7 @@ AudioSinkWorker::AudioSinkWorker(QObject *parent)
     : QObject(parent)
     , m_ticker(this)
     , m_standby(this)
+    , m_burial(this)
 {
     m_ticker.setInterval(TickMs);
     m_ticker.setTimerType(Qt::PreciseTimer); // it keeps a short buffer filled
@@ -29,6 +33,9 @@ AudioSinkWorker::AudioSinkWorker(QObject *parent)
     m_standby.setSingleShot(true);
     m_standby.setInterval(StandbyMs);
     connect(&m_standby, &QTimer::timeout, this, &AudioSinkWorker::closeStream);
+    m_burial.setSingleShot(true);
+    m_burial.setInterval(RetireMs);
+    connect(&m_burial, &QTimer::timeout, this, &AudioSinkWorker::buryRetired);
 }
 
 AudioSinkWorker::~AudioSinkWorker()
@@ -83,12 +90,29 @@ void AudioSinkWorker::closeStream()
     m_standby.stop();
     if (m_sink) {
         m_sink->stop();
-        // Qt's PulseAudio sink runs the event loop while it is destroyed: let that happen
-        // from the event loop itself, never in the middle of this worker's own work.
-        m_sink.release()->deleteLater();
+        // Qt's PulseAudio sink leaves a drain request behind that names it and may be answered
+        // after the stream is closed: keep it a while before letting it go.
+        m_retired.push_back({ std::move(m_sink), QDeadlineTimer(RetireMs) });
+        if (!m_burial.isActive())
+            m_burial.start();
     }
     m_input = nullptr;
     m_streamBytes = 0;
+}
+
+void AudioSinkWorker::buryRetired()
+{
+    // Deleted from the event loop itself: Qt's PulseAudio sink runs the event loop while it is
+    // destroyed, which must not happen in the middle of this worker's own work.
+    const auto due = std::remove_if(m_retired.begin(), m_retired.end(), [](Retired &retired) {
+        if (!retired.until.hasExpired())
+            return false;
+        retired.sink.release()->deleteLater();
+        return true;
+    });
+    m_retired.erase(due, m_retired.end());
+    if (!m_retired.empty())
+        m_burial.start();
 }
 
 void AudioSinkWorker::append(quint64 sound, const QByteArray &pcm)

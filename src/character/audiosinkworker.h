@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 class QAudioSink;
 class QIODevice;
@@ -65,6 +66,7 @@ private:
     // Replaces the stream with an empty one; false if none could be opened.
     bool freshStream();
     void closeStream();
+    void buryRetired();
     void forgetSound();
     void tick();
     void feed();
@@ -79,7 +81,14 @@ private:
     qint64 m_streamBytes = 0;     // handed to the stream since it was opened
     QDeadlineTimer m_playedOutBy; // the earliest the stream can have played all it was given
     QTimer m_ticker;
-    QTimer m_standby;              // ends the empty stream's wait
+    QTimer m_standby; // ends the empty stream's wait
+    struct Retired
+    {
+        std::unique_ptr<QAudioSink> sink;
+        QDeadlineTimer until;
+    };
+    std::vector<Retired> m_retired; // closed sinks, kept until Qt is done with them
+    QTimer m_burial;
     QElapsedTimer m_sinceFinished; // the last sound's end, until its stream is replaced
 
     // The sound playing, if any.
