@@ -20,7 +20,7 @@ for _ in $(seq 1 "$tries"); do
             sleep 0.05
         done
         [ -n "$window" ] || { echo "leave.sh: no window" >&2; kill "$pid"; exit 1; }
-        sleep 2 # mid-greeting, as a player who leaves at once
+        sleep "${TALVORO_LEAVE_AFTER:-2}" # mid-greeting by default, as a player who leaves at once
         if [ "$how" = exit ]; then
             # ExiT, in the window's own coordinates.
             xdotool mousemove --window "$window" 756 520 click 1
