@@ -35,8 +35,8 @@ private Q_SLOTS:
     void stopCutsTheSoundAtOnce();
     void runningDryIsNoEnd();
     void soundShorterThanTheBufferIsHeard();
+    void soundAfterAPauseIsHeardWhole_data();
     void soundAfterAPauseIsHeardWhole();
-    void soundAfterTheServerSuspendedTheOutputIsHeard();
 
 private:
     CaptureReader m_capture;
@@ -167,10 +167,20 @@ void TestVoiceSession::soundShorterThanTheBufferIsHeard()
     QVERIFY2(heard >= 25 && heard <= 35, qPrintable(QStringLiteral("%1 ms heard").arg(heard)));
 }
 
+void TestVoiceSession::soundAfterAPauseIsHeardWhole_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    QTest::newRow("a second") << 1000;
+    // Sound servers suspend an output left idle for a few seconds; PipeWire, while another
+    // program records, was seen to leave a paused stream silent when it resumed.
+    QTest::newRow("longer than the server's idle suspend") << IdleLongerThanSuspendMs;
+}
+
 void TestVoiceSession::soundAfterAPauseIsHeardWhole()
 {
-    // Between sounds the output keeps its stream, paused: the next sound must come out whole,
+    // Whatever the output and the server did in the pause, the next sound must come out whole,
     // with nothing of the one before, its position counted from its own start.
+    QFETCH(int, pauseMs);
     srand(7);
     const SpeechClip first = Synthesiser::synthesise(QStringLiteral("seven"), VoiceSettings());
     const SpeechClip second = Synthesiser::synthesise(QStringLiteral("forty two"), VoiceSettings());
@@ -181,7 +191,7 @@ void TestVoiceSession::soundAfterAPauseIsHeardWhole()
     output.append(first.pcm);
     output.finish();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-    QTest::qWait(1000); // long enough for the stream to be paused
+    QTest::qWait(pauseMs);
     m_capture.take();
 
     QList<int> positions;
@@ -191,7 +201,7 @@ void TestVoiceSession::soundAfterAPauseIsHeardWhole()
     output.finish();
     QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 10000);
     QTest::qWait(300);
-    QCOMPARE(failed.count(), 0);
+    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
     const QByteArray heard = m_capture.take();
     const double match = bestMatch(heard, second.pcm);
     const int extraMs = loudMs(heard) - loudMs(second.pcm);
@@ -210,31 +220,3 @@ void TestVoiceSession::soundAfterAPauseIsHeardWhole()
 
 QTEST_GUILESS_MAIN(TestVoiceSession)
 #include "tst_voicesession.moc"
-
-void TestVoiceSession::soundAfterTheServerSuspendedTheOutputIsHeard()
-{
-    // Sound servers suspend an output left idle for a few seconds; PipeWire, while another
-    // program records, was seen to leave a paused stream silent when it resumed. Whatever the
-    // server did in the pause, the next sound is heard, and nothing is reported as broken.
-    srand(11);
-    const SpeechClip first = Synthesiser::synthesise(QStringLiteral("one"), VoiceSettings());
-    const SpeechClip second = Synthesiser::synthesise(QStringLiteral("8,604"), VoiceSettings());
-    SinkAudioOutput output;
-    QSignalSpy finished(&output, &AudioOutput::finished);
-    QSignalSpy failed(&output, &AudioOutput::failed);
-    output.begin();
-    output.append(first.pcm);
-    output.finish();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
-    QTest::qWait(IdleLongerThanSuspendMs);
-    m_capture.take();
-
-    output.begin();
-    output.append(second.pcm);
-    output.finish();
-    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 15000);
-    QTest::qWait(300);
-    QVERIFY2(failed.isEmpty(), qPrintable(failed.value(0).value(0).toString()));
-    const double match = bestMatch(m_capture.take(), second.pcm);
-    QVERIFY2(match > 0.9, qPrintable(QStringLiteral("match %1").arg(match)));
-}

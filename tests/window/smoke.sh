@@ -5,18 +5,8 @@
 # file beside the program.
 set -uo pipefail
 program=${1:?usage: smoke.sh PATH/TO/talvoro}
-session=${TALVORO_SESSION_DIR:?run inside tests/session/run.sh}
-work=$(mktemp -d)
-pid=
-reader=
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$reader" ] && kill "$reader" 2>/dev/null
-    pactl set-default-sink quiet 2>/dev/null
-    [ -s "$work/stderr" ] && { echo "program's stderr:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
+# shellcheck source=listening.sh
+. "$(dirname "$0")/listening.sh"
 pixel() { # x y: "r g b" of the screenshot at that point
     /usr/bin/convert "$work/shot.png" -format "%[fx:int(255*p{$1,$2}.r)] %[fx:int(255*p{$1,$2}.g)] %[fx:int(255*p{$1,$2}.b)]" info:
 }
@@ -70,7 +60,7 @@ for spot in 6,6 400,6 6,560 560,275; do
 done
 
 # The greeting is heard: 16 kHz mono 16-bit samples, some of them well above silence.
-loud=$(od -An -v -td2 -w2 "$work/sound.raw" | awk '{ a = $1 < 0 ? -$1 : $1; if (a > 2000) n++ } END { print n + 0 }')
+loud=$(loud_samples)
 [ "$loud" -gt 1600 ] || fail "no greeting heard ($loud loud samples in $(stat -c %s "$work/sound.raw") bytes)"
 
 # ExiT ends the program at once, speech or no speech; a few seconds is only a guard.

@@ -5,19 +5,9 @@
 # Needs the session's environment (tests/session/run.sh) with a Wayland compositor (weston).
 set -uo pipefail
 program=${1:?usage: wayland.sh PATH/TO/talvoro}
-session=${TALVORO_SESSION_DIR:?run inside tests/session/run.sh}
+# shellcheck source=listening.sh
+. "$(dirname "$0")/listening.sh"
 : "${WAYLAND_DISPLAY:?needs a Wayland desktop (tests/session/start.sh --desktop weston)}"
-work=$(mktemp -d)
-pid=
-reader=
-fail() {
-    echo "FAIL: $*" >&2
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
-    [ -n "$reader" ] && kill "$reader" 2>/dev/null
-    pactl set-default-sink quiet 2>/dev/null
-    [ -s "$work/stderr" ] && { echo "program's stderr:" >&2; cat "$work/stderr" >&2; }
-    exit 1
-}
 
 pactl set-default-sink capture || fail "cannot switch to the capturing sink"
 cat "$session/capture.fifo" >"$work/sound.raw" &
@@ -31,7 +21,7 @@ pid=$!
 loud=0
 for _ in $(seq 1 200); do
     kill -0 "$pid" 2>/dev/null || fail "the program ended (status $(wait "$pid"; echo $?))"
-    loud=$(od -An -v -td2 -w2 "$work/sound.raw" | awk '{ a = $1 < 0 ? -$1 : $1; if (a > 2000) n++ } END { print n + 0 }')
+    loud=$(loud_samples)
     [ "$loud" -gt 1600 ] && break
     sleep 0.1
 done
