@@ -37,12 +37,37 @@ private:
     QColor m_colour;
 };
 
+// Weston nested in Xvfb stops presenting new frames a moment after its last input: it goes on
+// showing windows long gone and none of the new ones. A pointer move on its output makes it
+// present the screen as it stands; the pointer ends in the same bottom-right corner every time,
+// so that it looks the same in every shot.
+void nudgeNestedCompositor(const QString &display)
+{
+    const auto xdotool = [&display](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), display);
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("xdotool"), arguments);
+        process.waitForFinished(10000);
+        return QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char(' '));
+    };
+    const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") });
+    const int right = size.value(0).toInt() - 1;
+    const int bottom = size.value(1).trimmed().toInt() - 1;
+    xdotool({ QStringLiteral("mousemove"), QString::number(right - 1), QString::number(bottom - 1),
+              QStringLiteral("mousemove"), QString::number(right), QString::number(bottom) });
+    QTest::qWait(200);
+}
+
 // The screen as the player sees it. Under Weston that is what the compositor draws into its own
 // window on the outer display; XWayland's root window holds no composited picture.
 QImage screenshot()
 {
     const QString display =
         qEnvironmentVariable("TALVORO_SESSION_HOST_DISPLAY", qEnvironmentVariable("DISPLAY"));
+    if (qEnvironmentVariableIsSet("TALVORO_SESSION_HOST_DISPLAY"))
+        nudgeNestedCompositor(display);
     QProcess import;
     import.start(QStringLiteral("import"),
                  { QStringLiteral("-display"), display, QStringLiteral("-window"),
@@ -51,6 +76,22 @@ QImage screenshot()
         return {};
     return QImage::fromData(import.readAllStandardOutput(), "PNG")
         .convertToFormat(QImage::Format_RGB32);
+}
+
+// The screen once nothing moves on it any more: windows closed before may still be fading out.
+QImage settledScreenshot()
+{
+    QImage shot = screenshot();
+    QElapsedTimer waited;
+    waited.start();
+    while (!shot.isNull() && waited.elapsed() < 10000) {
+        QTest::qWait(300);
+        QImage next = screenshot();
+        if (next == shot)
+            break;
+        shot = std::move(next);
+    }
+    return shot;
 }
 
 int difference(QRgb a, QRgb b)
@@ -465,8 +506,8 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     below.show();
     below.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&below));
-    QTest::qWait(1000); // the compositor's fade-in
-    const QImage before = screenshot();
+    // The compositor's fade-in, and the fading out of the windows of the tests before.
+    const QImage before = settledScreenshot();
     QVERIFY(!before.isNull());
     // Where the window really is: a compositor need not tell its X11 clients.
     QRect shown;
@@ -500,8 +541,7 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     // Grown from small in one place: each larger outline was drawn over the one before.
     const QRect first(window()->position(), size);
     Seen seen = lookAtScreen(before, first.topLeft(), {}, QStringLiteral("appearing"));
-    if (seen == Seen::Nothing)
-        QSKIP("Weston shows the character off the screen");
+    QVERIFY2(seen != Seen::Nothing, "the character is nowhere on the screen");
     QCOMPARE(seen, Seen::Art);
 
     m_figure->glideTo(onEdge, 1200);
@@ -514,7 +554,7 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     below.requestActivate();
     QVERIFY(QTest::qWaitForWindowActive(&below));
     seen = lookAtScreen(before, along, { first, QRect(onEdge, size) }, QStringLiteral("gliding"));
-    QVERIFY(seen != Seen::Nothing);
+    QVERIFY2(seen != Seen::Nothing, "the character is nowhere on the screen");
     QCOMPARE(seen, Seen::Art);
 }
 
