@@ -195,6 +195,13 @@ static std::optional<JpegStream> walkStream(QFile &file, QString *why)
             return fail(QStringLiteral("its JPEG header is damaged"));
         qint64 rest = *length - 2;
         if (isFrameMarker(*code)) {
+            // libjpeg sizes its buffers by the first frame header and refuses a second one only
+            // once it reaches it, having allocated for the first: the checks below must see the
+            // header it decodes by, and there is only one.
+            if (frame)
+                return fail(
+                    QStringLiteral("its JPEG stream is damaged (a second frame header at byte %1)")
+                        .arg(in.position() - 4));
             // Precision, height, width and the component count at least.
             if (*length < 8)
                 return fail(QStringLiteral("its JPEG frame header is damaged"));

@@ -99,6 +99,10 @@ private Q_SLOTS:
                                                                 << "no end-of-image marker";
         QTest::newRow("cut inside the scan, another JPEG appended") << "cut, second JPEG"
                                                                     << "another JPEG stream starts";
+        // A picture's segments spliced in before the end: the checks must judge the frame
+        // libjpeg decodes by, the first (here, a progressive picture too large to allow).
+        QTest::newRow("a second frame header after the scan") << "second frame"
+                                                              << "second frame header";
     }
     void refusesBrokenFiles()
     {
@@ -108,7 +112,8 @@ private Q_SLOTS:
         QFile::remove(path);
         const QString sample = m_dir.filePath(QStringLiteral("sample.jpg"));
         QVERIFY(PictureFixture::writeJpeg(sample, QSize(300, 200), Qt::green,
-                                          kind == QLatin1String("huge progressive")));
+                                          kind == QLatin1String("huge progressive")
+                                              || kind == QLatin1String("second frame")));
         const QByteArray jpeg = PictureFixture::read(sample);
 
         if (kind == QLatin1String("directory"))
@@ -133,6 +138,11 @@ private Q_SLOTS:
             QVERIFY(PictureFixture::write(path, withExtra(jpeg, "thumbnail").chopped(12)));
         else if (kind == QLatin1String("cut, second JPEG"))
             QVERIFY(PictureFixture::write(path, withExtra(jpeg.chopped(12), "second JPEG")));
+        else if (kind == QLatin1String("second frame"))
+            QVERIFY(
+                PictureFixture::write(path,
+                                      withFrameSize(jpeg, 6400, 6400).chopped(2)
+                                          + PictureFixture::jpeg(QSize(48, 36), Qt::red).mid(2)));
 
         QString error;
         const QImage image = PictureFile::read(path, Area, &error);
