@@ -178,9 +178,6 @@ void SinkAudioOutput::watch()
 
 void SinkAudioOutput::report(const QString &message)
 {
-    m_playing = false;
-    m_watchdog.stop();
-    ++m_sound;
-    Q_EMIT stopOnWorker(QPrivateSignal());
+    stop();
     Q_EMIT failed(message);
 }
