@@ -7,22 +7,19 @@
 #include "agent.h"
 #include "audiooutput.h"
 #include "characterfile.h"
-#include "drill.h"
 #include "failurereporter.h"
-#include "mainwindow.h"
+#include "program.h"
 #include "prompter.h"
 #include "randomsource.h"
 #include "sinkaudiooutput.h"
 #include "sinklistener.h"
-#include "speakerrelay.h"
 #include "speakingcharacter.h"
-#include "spokencommands.h"
 #include "startup.h"
 #include "synthesiser.h"
 #include "textnormaliser.h"
+#include "waitfor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -39,6 +36,7 @@
 namespace {
 
 constexpr std::int64_t Ms = 1000000;
+constexpr int TimeoutMs = 30000;
 
 /** @brief Passes everything to the real sink, noting when the first sound of a request left. */
 class WatchedOutput : public AudioOutput
@@ -68,24 +66,38 @@ private:
     std::unique_ptr<SinkAudioOutput> m_sink;
 };
 
+/** @brief The real character's parts, with its audio output watched. */
+class WatchedParts : public CharacterParts
+{
+public:
+    std::unique_ptr<AudioOutput> makeAudio() override
+    {
+        auto output = std::make_unique<WatchedOutput>();
+        m_output = output.get();
+        return output;
+    }
+    WatchedOutput *m_output = nullptr;
+};
+
 /** @brief The agent control, with the character's audio output watched. */
 class WatchedCharacters : public AgentControl
 {
 public:
     WatchedCharacters()
-    {
-        setAudioFactory([this] {
-            auto output = std::make_unique<WatchedOutput>();
-            m_output = output.get();
-            return output;
-        });
-    }
+        : WatchedCharacters(new WatchedParts)
+    { }
     SpeakingCharacter *character()
     {
-        return qobject_cast<SpeakingCharacter *>(characters().character(Startup::characterId()));
+        return qobject_cast<SpeakingCharacter *>(AgentControl::character(Startup::characterId()));
     }
+    WatchedOutput *output() const { return m_parts->m_output; }
 
-    WatchedOutput *m_output = nullptr;
+private:
+    explicit WatchedCharacters(WatchedParts *parts)
+        : AgentControl(std::unique_ptr<CharacterParts>(parts))
+        , m_parts(parts)
+    { }
+    WatchedParts *m_parts;
 };
 
 /** @brief Every draw is the highest: every number is 999,999 on the six-digit levels. */
@@ -155,19 +167,15 @@ private:
     std::int64_t m_longest = 0;
 };
 
-struct Program
+struct Bench
 {
     WatchedCharacters characters;
     VoiceSettings voice; // the character's, for synthesising beside it
-    SpeakerRelay speaker;
-    ClockSeededRandom clockRandom;
     Nines random;
     SilentPrompter prompter;
     PrintingReporter reporter;
-    Drill drill{ speaker, random, prompter };
-    SpokenCommands commands{ speaker };
-    MainWindow window{ drill, commands };
-    Startup startup{ window, characters.characters(), speaker, clockRandom, reporter };
+    Program program{ characters, random, reporter, &prompter };
+    MainWindow &window = program.window();
     SinkListener sink;
 
     template<typename T>
@@ -178,37 +186,23 @@ struct Program
     QString label(const char *name) { return find<QLabel>(name)->text(); }
 };
 
-Program *program = nullptr;
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 30000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-    }
-    return true;
-}
-
-bool quietFor(std::int64_t ns)
-{
-    return program->sink.heardUntil() - std::max<std::int64_t>(program->sink.lastSound(), 0) > ns;
-}
+Bench *program = nullptr;
 
 // Nothing queued, nothing playing, nothing heard for a moment.
 bool settle()
 {
-    return waitFor([] {
-        return program->characters.character()->pendingRequests() == 0 && quietFor(300 * Ms);
-    });
+    return waitFor(
+        [] {
+            return program->characters.character()->pendingRequests() == 0
+                && program->sink.quietFor(300 * Ms);
+        },
+        TimeoutMs);
 }
 
 // A game on the six-digit timed level with a question waiting for its answer.
 bool questionWaiting()
 {
-    Program &p = *program;
+    Bench &p = *program;
     if (!p.find<QRadioButton>("Option6")->isChecked()) {
         p.find<QLineEdit>("txtSubmit")->setText(QStringLiteral("zep"));
         p.find<QPushButton>("cmdSubmit")->click();
@@ -229,21 +223,21 @@ void enter(const QString &answer)
 // Enter with the right answer on a timed level: "Correct", then the next number, 999,999.
 void timedTurn(benchmark::State &state)
 {
-    Program &p = *program;
+    Bench &p = *program;
     std::vector<double> firstPcm, synthesis, lastSample;
     for (auto _ : state) {
         if (!questionWaiting())
             return state.SkipWithError("the character never fell silent");
-        p.characters.m_output->m_firstPcm = -1;
+        p.characters.output()->m_firstPcm = -1;
         const std::int64_t start = SinkListener::now();
         enter(p.label("Label2"));
         std::int64_t heard = -1;
-        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }))
+        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }, TimeoutMs))
             return state.SkipWithError("no sound reached the capturing sink");
         state.SetIterationTime(double(heard - start) / 1e9);
         if (!settle())
             return state.SkipWithError("the character never fell silent");
-        firstPcm.push_back(double(p.characters.m_output->m_firstPcm - start) / Ms);
+        firstPcm.push_back(double(p.characters.output()->m_firstPcm - start) / Ms);
         lastSample.push_back(double(p.sink.lastSound() - start) / Ms);
         // The floor for the first sound leaving: flite making the whole reply, measured now
         // that nothing else runs.
@@ -266,7 +260,7 @@ void timedTurn(benchmark::State &state)
 // The answer timer on a timed level: 9500 ms from Start, 6500 ms from an answer.
 void answerTimer(benchmark::State &state, bool first)
 {
-    Program &p = *program;
+    Bench &p = *program;
     ExpiryWatch watch;
     p.find<QTimer>("Timer1")->installEventFilter(&watch);
     const int interval = first ? Drill::FirstQuestionInterval : Drill::LaterQuestionInterval;
@@ -311,7 +305,7 @@ QString prose(qsizetype size)
 // when the first sound was heard.
 void readAloud(benchmark::State &state, qsizetype size)
 {
-    Program &p = *program;
+    Bench &p = *program;
     const QString text = size > 200 ? prose(size) : prose(1).left(size);
     auto *text2 = p.find<QPlainTextEdit>("Text2");
     text2->setPlainText(text);
@@ -324,7 +318,7 @@ void readAloud(benchmark::State &state, qsizetype size)
         const std::int64_t start = SinkListener::now();
         p.find<QPushButton>("Command7")->click();
         std::int64_t heard = -1;
-        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }))
+        if (!waitFor([&] { return (heard = p.sink.firstSoundAfter(start)) >= 0; }, TimeoutMs))
             return state.SkipWithError("no sound reached the capturing sink");
         // Keep watching while the reading goes on for a while.
         waitFor([] { return false; }, 1500);
@@ -342,14 +336,14 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
-    Program p;
+    Bench p;
     program = &p;
     const QByteArray fifo = qgetenv("TALVORO_SESSION_DIR") + "/capture.fifo";
     if (!p.sink.start(fifo.constData())) {
         std::fprintf(stderr, "gamebenchmark: cannot open %s\n", fifo.constData());
         return 1;
     }
-    if (!p.startup.run())
+    if (!p.program.start())
         return 1;
     QString error;
     const std::optional<CharacterFile> file =
@@ -361,7 +355,6 @@ int main(int argc, char **argv)
         return 1;
     }
     p.voice = file->voice();
-    p.window.show();
     // Let the greeting end: it is not what is measured.
     p.characters.character()->stop();
     settle();

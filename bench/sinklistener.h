@@ -73,6 +73,11 @@ public:
         std::lock_guard lock(m_mutex);
         return m_heardUntil;
     }
+    // Whether the sink has played nothing but silence for the last ns nanoseconds.
+    bool quietFor(std::int64_t ns)
+    {
+        return heardUntil() - std::max<std::int64_t>(lastSound(), 0) > ns;
+    }
 
 private:
     void run()

@@ -2,49 +2,35 @@
 // The floor the character's first sound is held against: Qt TextToSpeech with its flite
 // engine saying "Correct", from say() to the first sound heard at the capturing sink.
 #include "sinklistener.h"
+#include "waitfor.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTextToSpeech>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <functional>
 
 namespace {
 
 QTextToSpeech *speech = nullptr;
 SinkListener *listener = nullptr;
 
-// Runs the event loop until done() or the deadline; false on the deadline.
-bool waitFor(const std::function<bool()> &done, int timeoutMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-bool quietFor(std::int64_t ns)
-{
-    return listener->heardUntil() - std::max<std::int64_t>(listener->lastSound(), 0) > ns;
-}
+constexpr int TimeoutMs = 10000;
 
 void sayToSound(benchmark::State &state)
 {
     for (auto _ : state) {
-        if (!waitFor([] { return speech->state() == QTextToSpeech::Ready && quietFor(300000000); }))
+        if (!waitFor(
+                [] {
+                    return speech->state() == QTextToSpeech::Ready && listener->quietFor(300000000);
+                },
+                TimeoutMs))
             return state.SkipWithError("the speech engine never became ready");
         const std::int64_t start = SinkListener::now();
         speech->say(QStringLiteral("Correct"));
         std::int64_t heard = -1;
-        if (!waitFor([&] { return (heard = listener->firstSoundAfter(start)) >= 0; }))
+        if (!waitFor([&] { return (heard = listener->firstSoundAfter(start)) >= 0; }, TimeoutMs))
             return state.SkipWithError("no sound reached the capturing sink");
         state.SetIterationTime(double(heard - start) / 1e9);
     }

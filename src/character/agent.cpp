@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "agent.h"
 
+#include "animatedfigure.h"
 #include "characterfile.h"
-#include "figure.h"
 #include "flitesynthesis.h"
 #include "sinkaudiooutput.h"
 #include "speakingcharacter.h"
@@ -12,26 +12,31 @@
 #include <QDir>
 #include <QStandardPaths>
 
-#include <map>
+CharacterParts::~CharacterParts() = default;
 
-class AgentControl::Private : public CharacterCollection
+std::unique_ptr<AudioOutput> CharacterParts::makeAudio()
 {
-public:
-    explicit Private(AgentControl *control)
-        : q(control)
-    { }
+    return std::make_unique<SinkAudioOutput>();
+}
 
-    bool load(const QString &id, const QString &fileName, QString *error) override;
-    Character *character(const QString &id) const override;
+std::unique_ptr<Figure> CharacterParts::makeFigure(const CharacterFile &file, QString *error)
+{
+    return AnimatedFigure::create(file, error);
+}
 
-    AgentControl *q;
-    QStringList searchPath;
-    AudioFactory makeAudio;
-    FigureWrapper wrapFigure;
-    std::map<QString, std::unique_ptr<SpeakingCharacter>> characters;
-};
+AgentControl::AgentControl(std::unique_ptr<CharacterParts> parts, QObject *parent)
+    : CharacterCollection(parent)
+    , m_parts(parts ? std::move(parts) : std::make_unique<CharacterParts>())
+{
+    m_searchPath << QCoreApplication::applicationDirPath();
+    for (const QString &dir :
+         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+        m_searchPath << QDir(dir).filePath(QStringLiteral("talvoro"));
+}
 
-bool AgentControl::Private::load(const QString &id, const QString &fileName, QString *error)
+AgentControl::~AgentControl() = default;
+
+bool AgentControl::load(const QString &id, const QString &fileName, QString *error)
 {
     QString fault;
     auto refuse = [&](const QString &message) {
@@ -40,7 +45,7 @@ bool AgentControl::Private::load(const QString &id, const QString &fileName, QSt
         return false;
     };
 
-    const QString path = CharacterFile::locate(fileName, searchPath, &fault);
+    const QString path = CharacterFile::locate(fileName, m_searchPath, &fault);
     if (path.isEmpty())
         return refuse(fault);
     const std::optional<CharacterFile> file = CharacterFile::read(path, &fault);
@@ -51,63 +56,38 @@ bool AgentControl::Private::load(const QString &id, const QString &fileName, QSt
         return refuse(QStringLiteral("%1: the voice \"%2\" is not available")
                           .arg(where, file->voice().voice));
     }
-    std::unique_ptr<AudioOutput> audio =
-        makeAudio ? makeAudio() : std::make_unique<SinkAudioOutput>();
+    std::unique_ptr<AudioOutput> audio = m_parts->makeAudio();
     // Sound is the computer's, not the file's: say so without naming the file.
     if (!audio->isAvailable(&fault))
         return refuse(fault);
-    std::unique_ptr<Figure> figure = Figure::create(*file, &fault);
+    std::unique_ptr<Figure> figure = m_parts->makeFigure(*file, &fault);
     if (!figure)
         return refuse(QStringLiteral("Cannot load the character %1: %2").arg(where, fault));
-    if (wrapFigure)
-        figure = wrapFigure(std::move(figure));
 
     auto character = std::make_unique<SpeakingCharacter>(
         std::move(figure), std::move(audio), std::make_unique<FliteSynthesis>(file->voice()));
-    QObject::connect(character.get(), &SpeakingCharacter::failed, q, &AgentControl::failed);
-    characters[id] = std::move(character);
+    connect(character.get(), &SpeakingCharacter::failed, this, &CharacterCollection::failed);
+    m_characters[id] = std::move(character);
     return true;
 }
 
-Character *AgentControl::Private::character(const QString &id) const
+Character *AgentControl::character(const QString &id) const
 {
-    const auto it = characters.find(id);
-    return it == characters.end() ? nullptr : it->second.get();
-}
-
-AgentControl::AgentControl(QObject *parent)
-    : QObject(parent)
-    , d(std::make_unique<Private>(this))
-{
-    d->searchPath << QCoreApplication::applicationDirPath();
-    for (const QString &dir :
-         QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
-        d->searchPath << QDir(dir).filePath(QStringLiteral("talvoro"));
-}
-
-AgentControl::~AgentControl() = default;
-
-CharacterCollection &AgentControl::characters()
-{
-    return *d;
+    const auto it = m_characters.find(id);
+    return it == m_characters.end() ? nullptr : it->second.get();
 }
 
 QStringList AgentControl::searchPath() const
 {
-    return d->searchPath;
+    return m_searchPath;
 }
 
 void AgentControl::setSearchPath(const QStringList &dirs)
 {
-    d->searchPath = dirs;
+    m_searchPath = dirs;
 }
 
-void AgentControl::setAudioFactory(AudioFactory make)
+bool AgentControl::leftAThreadBehind()
 {
-    d->makeAudio = std::move(make);
-}
-
-void AgentControl::setFigureWrapper(FigureWrapper wrap)
-{
-    d->wrapFigure = std::move(wrap);
+    return SinkAudioOutput::leftAThreadBehind();
 }

@@ -2,100 +2,60 @@
 #ifndef TALVORO_AGENT_H
 #define TALVORO_AGENT_H
 
-#include "speaker.h"
+#include "character.h"
 
-#include <QObject>
-#include <QRect>
-#include <QRegion>
-#include <QString>
 #include <QStringList>
 
-#include <functional>
+#include <map>
 #include <memory>
 
 class AudioOutput;
-class Character;
+class CharacterFile;
 class Figure;
-class QWindow;
-
-/** @brief The characters an agent control has loaded, by identifier. */
-class CharacterCollection
-{
-public:
-    virtual ~CharacterCollection() = default;
-    // Loads the character file fileName (a bare name, looked up in the search path) under id.
-    // Returns false and sets *error to a message naming the file and the fault on failure.
-    virtual bool load(const QString &id, const QString &fileName, QString *error) = 0;
-    // The character loaded under id, or nullptr.
-    virtual Character *character(const QString &id) const = 0;
-};
+class SpeakingCharacter;
 
 /**
- * @brief The speaking-character control: loads characters, and reports what fails later.
+ * @brief What a loaded character is made of besides its voice: where its sound goes and the
+ * figure that is seen.
  *
- * Requests that fail after they returned (the sound server went away, say) are reported
- * through failed(); the program treats them as fatal.
+ * As it stands, the sound server and the figure drawn from the file's art. Tests and
+ * benchmarks derive from it to watch the sound, take it in faster than real time, or let
+ * the figure's moves take no time.
  */
-class AgentControl : public QObject
+class CharacterParts
+{
+public:
+    virtual ~CharacterParts();
+    virtual std::unique_ptr<AudioOutput> makeAudio();
+    // Null and *error on failure.
+    virtual std::unique_ptr<Figure> makeFigure(const CharacterFile &file, QString *error);
+};
+
+/** @brief The speaking-character control: loads characters from their files. */
+class AgentControl : public CharacterCollection
 {
     Q_OBJECT
 public:
-    explicit AgentControl(QObject *parent = nullptr);
+    explicit AgentControl(std::unique_ptr<CharacterParts> parts = nullptr,
+                          QObject *parent = nullptr);
     ~AgentControl() override;
 
-    CharacterCollection &characters();
+    bool load(const QString &id, const QString &fileName, QString *error) override;
+    Character *character(const QString &id) const override;
 
     // Directories searched for a bare character file name, in order. By default the
     // directory of the executable, then share/talvoro in the installed data directories.
     QStringList searchPath() const;
     void setSearchPath(const QStringList &dirs);
 
-    // What characters loaded from now on are made of, where it is not the real thing: an
-    // audio output of the caller's, a figure wrapped in the caller's own. For tests and
-    // benchmarks; the program uses the defaults (the sound server, the figure as it is).
-    using AudioFactory = std::function<std::unique_ptr<AudioOutput>()>;
-    using FigureWrapper = std::function<std::unique_ptr<Figure>(std::unique_ptr<Figure>)>;
-    void setAudioFactory(AudioFactory make);
-    void setFigureWrapper(FigureWrapper wrap);
-
-Q_SIGNALS:
-    void failed(const QString &message);
+    // Whether a sound output could not be taken down in time and left its thread running:
+    // the process must then end without tearing down the sound server's connection.
+    static bool leftAThreadBehind();
 
 private:
-    class Private;
-    std::unique_ptr<Private> d;
-};
-
-/**
- * @brief One loaded speaking character: an animated figure in its own window, with a voice.
- *
- * show(), speak() and moveTo() are queued and played strictly in order; each returns at once.
- * stop() drops what plays and what waits: the sound is cut, synthesis in flight abandoned, a
- * move halted where it is, and a pending appearance completed at once.
- */
-class Character : public QObject, public Speaker
-{
-    Q_OBJECT
-public:
-    using QObject::QObject;
-
-    // Queues the appearance. Fails at once (false, *error set) when no audio output exists.
-    virtual bool show(bool fast, QString *error) = 0;
-    // 1033 (United States English) is the only language; any other id fails with a message.
-    virtual bool setLanguageId(int id, QString *error) = 0;
-    virtual int languageId() const = 0;
-    // Keep clear of this screen rectangle when first appearing (the main window's frame), or
-    // where nothing is clear of it, of the controls (in screen pixels too).
-    virtual void setAvoidRect(const QRect &rect, const QRegion &controls) = 0;
-    // The character's window, for tests and for placing it; null until loaded.
-    virtual QWindow *window() const = 0;
-    // Text said often and in a hurry: its sound is made ahead, when the voice is free, and
-    // kept, so that saying it later starts at once.
-    virtual void prepare(const QString &) { }
-
-Q_SIGNALS:
-    // Every request has been played or dropped and nothing waits.
-    void idle();
+    std::unique_ptr<CharacterParts> m_parts;
+    QStringList m_searchPath;
+    std::map<QString, std::unique_ptr<SpeakingCharacter>> m_characters;
 };
 
 #endif

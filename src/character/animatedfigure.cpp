@@ -4,7 +4,9 @@
 #include "characterfile.h"
 #include "characterwindow.h"
 
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QRandomGenerator>
 #include <QScreen>
 
 #include <algorithm>
@@ -35,6 +37,26 @@ QScreen *screenOf(const QRect &rect)
     return best;
 }
 } // namespace
+
+std::unique_ptr<Figure> AnimatedFigure::create(const CharacterFile &file, QString *error)
+{
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        if (error)
+            *error = QStringLiteral("The character \"%1\" needs a graphical application to be "
+                                    "shown in")
+                         .arg(file.identifier());
+        return nullptr;
+    }
+    if (file.svg().isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The character \"%1\" has no art").arg(file.identifier());
+        return nullptr;
+    }
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    return std::make_unique<AnimatedFigure>(
+        file, [clock] { return clock->elapsed(); }, QRandomGenerator::global()->generate());
+}
 
 AnimatedFigure::AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed)
     : m_window(std::make_unique<CharacterWindow>(file.svg()))

@@ -20,6 +20,10 @@ public:
     // Milliseconds on a steady clock; tests hand in one they step themselves.
     using Clock = std::function<qint64()>;
 
+    // The figure of a checked character file on the steady clock, as the program shows it;
+    // null and *error on failure (no art, or no graphical application to show it in).
+    static std::unique_ptr<Figure> create(const CharacterFile &file, QString *error);
+
     AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed);
     ~AnimatedFigure() override;
 

@@ -9,9 +9,6 @@
 #include <QRect>
 #include <QRegion>
 
-#include <memory>
-
-class CharacterFile;
 class QWindow;
 
 /**
@@ -24,8 +21,6 @@ class Figure : public QObject
 {
     Q_OBJECT
 public:
-    // Builds the figure from a checked character file; null and *error on failure.
-    static std::unique_ptr<Figure> create(const CharacterFile &file, QString *error);
     ~Figure() override;
 
     // Shows the window with its appear animation (or at once when fast); emits appeared().

@@ -2,7 +2,7 @@
 #ifndef TALVORO_SPEAKINGCHARACTER_H
 #define TALVORO_SPEAKINGCHARACTER_H
 
-#include "agent.h"
+#include "character.h"
 #include "speechclip.h"
 #include "textnormaliser.h"
 
@@ -26,7 +26,6 @@ class SpeakingCharacter : public Character
 {
     Q_OBJECT
 public:
-    static constexpr int UnitedStatesEnglish = 1033;
     // Pieces of speech synthesised (or being synthesised) ahead of what the output holds.
     static constexpr int LookAhead = 2;
     // Sound handed to the output ahead of what it has played.

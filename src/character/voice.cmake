@@ -7,7 +7,6 @@ target_sources(talvoro_character PRIVATE
     memoryaudiooutput.cpp memoryaudiooutput.h
     sinkaudiooutput.cpp sinkaudiooutput.h
     speakingcharacter.cpp speakingcharacter.h
-    speaker.h
     speechclip.h
     speechsynthesis.h
     synthesiser.cpp synthesiser.h

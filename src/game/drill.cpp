@@ -7,6 +7,7 @@
 #include "speaker.h"
 #include "statetext.h"
 #include "verdicttable.h"
+#include "words.h"
 
 #include <QPointer>
 
@@ -125,7 +126,7 @@ void Drill::start()
     setText(Label::lblQ, QStringLiteral("0"));
     setText(Label::lblplay, QStringLiteral("on"));
     m_speaker.stop();
-    m_speaker.speak(QStringLiteral("Start"));
+    m_speaker.speak(Words::start());
     m_speaker.moveTo(0, 700, MoveSpeed::empty());
     Q_EMIT focusRequested(FocusTarget::Text1);
     setText(Label::lblscore, QStringLiteral("0"));
@@ -177,7 +178,7 @@ void Drill::answerKeyPressed(int key)
     if (!enter)
         return;
     if (text(Label::lblplay) == QLatin1String("off"))
-        m_speaker.speak(QStringLiteral("You have to click start to begin"));
+        m_speaker.speak(Words::clickStartFirst());
     if (text(Label::lblplay) == QLatin1String("on"))
         checkAnswer();
 }
@@ -190,20 +191,20 @@ void Drill::checkAnswer()
 
     if (isTimedLevelOn()) {
         if (right && text(Label::lblcheck) == QLatin1String("OK")) {
-            m_speaker.speak(QStringLiteral("Correct"));
+            m_speaker.speak(Words::correct());
             setText(Label::lblscore, StateText::fromNumber(score + 1));
             switchTimer(false);
             setText(Label::lblcheck, QStringLiteral("NO"));
         } else {
-            m_speaker.speak(QStringLiteral("No score"));
+            m_speaker.speak(Words::noScore());
             setText(Label::lblcheck, QStringLiteral("NO"));
             switchTimer(false);
         }
     } else if (right) {
-        m_speaker.speak(QStringLiteral("Correct"));
+        m_speaker.speak(Words::correct());
         setText(Label::lblscore, StateText::fromNumber(score + 1));
     } else {
-        m_speaker.speak(QStringLiteral("Incorrect"));
+        m_speaker.speak(Words::incorrect());
     }
 
     emptyAnswerBox();
@@ -218,7 +219,7 @@ void Drill::timerExpired()
         return;
     switchTimer(false);
     setText(Label::lblcheck, QStringLiteral("NO"));
-    m_speaker.speak(QStringLiteral("time up"));
+    m_speaker.speak(Words::timeUp());
 }
 
 void Drill::selectLevel(int level)

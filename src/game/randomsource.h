@@ -11,6 +11,8 @@ class RandomSource
 public:
     virtual ~RandomSource() = default;
     virtual double next() = 0;
+    // Start-up asks for a sequence of its own for this run; a scripted source keeps its script.
+    virtual void seedFromClock() { }
 };
 
 /** @brief The game's random source: a Mersenne twister, seeded from the clock when asked. */
@@ -18,7 +20,7 @@ class ClockSeededRandom : public RandomSource
 {
 public:
     // Seeds from the system clock.
-    void seedFromClock();
+    void seedFromClock() override;
     void seed(std::uint64_t value);
     double next() override;
 

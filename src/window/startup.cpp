@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "startup.h"
 
-#include "agent.h"
 #include "applicationdirectory.h"
+#include "character.h"
 #include "failurereporter.h"
 #include "mainwindow.h"
 #include "randomsource.h"
 #include "speakerrelay.h"
+#include "words.h"
 
 #include <QWindow>
 
 Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRelay &speaker,
-                 ClockSeededRandom &random, FailureReporter &reporter, QObject *parent)
+                 RandomSource &random, FailureReporter &reporter, QObject *parent)
     : QObject(parent)
     , m_window(window)
     , m_characters(characters)
@@ -30,20 +31,6 @@ Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRel
 QString Startup::characterId()
 {
     return QStringLiteral("Zindrel");
-}
-
-QStringList Startup::greeting()
-{
-    return {
-        QStringLiteral("Hello"),
-        QStringLiteral("I've got 10 piece of black paper which cover a picture"),
-        QStringLiteral("What ?"),
-        QStringLiteral("Picture about what?"),
-        QStringLiteral("even I don't know"),
-        QStringLiteral("But I'm sure It's a great stuff"),
-        QStringLiteral("1 point per 1 piece ok?"),
-        QStringLiteral("Please click Start buttom to begin"),
-    };
 }
 
 void Startup::setApplicationDirectory(const QString &dir)
@@ -79,15 +66,14 @@ bool Startup::run()
     // Where the window will first appear; corrected once it is shown.
     m_character->setAvoidRect(m_window.frameGeometry(), m_window.controlsOnScreen());
     if (!m_character->show(false, &error)
-        || !m_character->setLanguageId(UnitedStatesEnglish, &error)) {
+        || !m_character->setLanguageId(Character::UnitedStatesEnglish, &error)) {
         fail(error);
         return false;
     }
-    for (const QString &line : greeting())
+    for (const QString &line : Words::greeting())
         m_character->speak(line);
-    // The replies that follow a click or Enter at once: a player hears them without delay.
-    for (const char *reply : { "Start", "Correct", "Incorrect", "No score", "time up" })
-        m_character->prepare(QString::fromLatin1(reply));
+    for (const QString &reply : Words::saidAtOnce())
+        m_character->prepare(reply);
 
     // The level pictures come from the application directory too, so it must be in place
     // before level 1 is selected.

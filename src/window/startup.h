@@ -4,13 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <QStringList>
 
 class Character;
 class CharacterCollection;
-class ClockSeededRandom;
 class FailureReporter;
 class MainWindow;
+class RandomSource;
 class SpeakerRelay;
 
 /**
@@ -25,13 +24,11 @@ class Startup : public QObject
     Q_OBJECT
 public:
     static constexpr int ExitFailure = 1;
-    static constexpr int UnitedStatesEnglish = 1033;
 
     Startup(MainWindow &window, CharacterCollection &characters, SpeakerRelay &speaker,
-            ClockSeededRandom &random, FailureReporter &reporter, QObject *parent = nullptr);
+            RandomSource &random, FailureReporter &reporter, QObject *parent = nullptr);
 
     static QString characterId();
-    static QStringList greeting();
 
     // The directory the pictures are read from; by default the executable's.
     void setApplicationDirectory(const QString &dir);
@@ -53,7 +50,7 @@ private:
     MainWindow &m_window;
     CharacterCollection &m_characters;
     SpeakerRelay &m_speaker;
-    ClockSeededRandom &m_random;
+    RandomSource &m_random;
     FailureReporter &m_reporter;
     QString m_applicationDirectory;
     Character *m_character = nullptr;

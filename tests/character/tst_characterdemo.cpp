@@ -49,10 +49,9 @@ void TestCharacterDemo::appearsSpeaksMovesAndIsStopped()
     agent.setSearchPath({ QCoreApplication::applicationDirPath() });
     QSignalSpy failed(&agent, &AgentControl::failed);
     QString error;
-    QVERIFY2(
-        agent.characters().load(QStringLiteral("Zindrel"), QStringLiteral("Zindrel.acs"), &error),
-        qPrintable(error));
-    Character *zindrel = agent.characters().character(QStringLiteral("Zindrel"));
+    QVERIFY2(agent.load(QStringLiteral("Zindrel"), QStringLiteral("Zindrel.acs"), &error),
+             qPrintable(error));
+    Character *zindrel = agent.character(QStringLiteral("Zindrel"));
     QVERIFY(zindrel);
     QSignalSpy idle(zindrel, &Character::idle);
 

@@ -272,7 +272,7 @@ void TestCharacterWindow::appearAtOnce()
 void TestCharacterWindow::createBuildsAFigureFromTheFile()
 {
     QString error;
-    const std::unique_ptr<Figure> figure = Figure::create(*m_file, &error);
+    const std::unique_ptr<Figure> figure = AnimatedFigure::create(*m_file, &error);
     QVERIFY2(figure, qPrintable(error));
     QVERIFY(figure->window());
     QVERIFY(!figure->window()->isVisible());

@@ -177,8 +177,7 @@ void TestVoicePlayback::noAudioOutputIsAClearError()
     AgentControl control;
     control.setSearchPath({ m_dir.path() });
     QString loadError;
-    QVERIFY(!control.characters().load(QStringLiteral("Zindrel"), QStringLiteral("Zindrel.acs"),
-                                       &loadError));
+    QVERIFY(!control.load(QStringLiteral("Zindrel"), QStringLiteral("Zindrel.acs"), &loadError));
     QCOMPARE(loadError, error);
 }
 
@@ -211,9 +210,9 @@ void TestVoicePlayback::loadErrorsNameTheFileAndTheFault()
     AgentControl control;
     control.setSearchPath({ m_dir.path() });
     QString error;
-    QVERIFY(!control.characters().load(QStringLiteral("Zindrel"), fileName, &error));
+    QVERIFY(!control.load(QStringLiteral("Zindrel"), fileName, &error));
     QVERIFY2(error.contains(fileName) && error.contains(fault), qPrintable(error));
-    QCOMPARE(control.characters().character(QStringLiteral("Zindrel")), nullptr);
+    QCOMPARE(control.character(QStringLiteral("Zindrel")), nullptr);
 }
 
 QTEST_MAIN(TestVoicePlayback)

@@ -39,6 +39,26 @@ private:
     std::unique_ptr<Figure> m_figure;
 };
 
+/** @brief Sound that is taken in at once, and moves that take no time. */
+class FastParts : public CharacterParts
+{
+public:
+    std::unique_ptr<AudioOutput> makeAudio() override
+    {
+        auto audio = std::make_unique<DiscardingAudioOutput>();
+        lastAudio = audio.get();
+        return audio;
+    }
+    std::unique_ptr<Figure> makeFigure(const CharacterFile &file, QString *error) override
+    {
+        std::unique_ptr<Figure> figure = CharacterParts::makeFigure(file, error);
+        if (!figure)
+            return nullptr;
+        return std::make_unique<ImmediateFigure>(std::move(figure));
+    }
+    DiscardingAudioOutput *lastAudio = nullptr;
+};
+
 /**
  * @brief The agent control with sound that is taken in at once and moves that take no time,
  * so that long runs need not wait for real time.
@@ -47,21 +67,17 @@ class FastCharacters : public AgentControl
 {
 public:
     FastCharacters()
-    {
-        setAudioFactory([this] {
-            auto audio = std::make_unique<DiscardingAudioOutput>();
-            m_audio = audio.get();
-            return audio;
-        });
-        setFigureWrapper([](std::unique_ptr<Figure> figure) {
-            return std::make_unique<ImmediateFigure>(std::move(figure));
-        });
-    }
+        : FastCharacters(new FastParts)
+    { }
     // The sound output of the character loaded last.
-    DiscardingAudioOutput *audio() const { return m_audio; }
+    DiscardingAudioOutput *audio() const { return m_parts->lastAudio; }
 
 private:
-    DiscardingAudioOutput *m_audio = nullptr;
+    explicit FastCharacters(FastParts *parts)
+        : AgentControl(std::unique_ptr<CharacterParts>(parts))
+        , m_parts(parts)
+    { }
+    FastParts *m_parts;
 };
 
 #endif

@@ -2,15 +2,9 @@
 #ifndef TALVORO_GAMEPROGRAM_H
 #define TALVORO_GAMEPROGRAM_H
 
-#include "agent.h"
-#include "drill.h"
 #include "failurereporter.h"
-#include "mainwindow.h"
-#include "messageboxprompter.h"
+#include "program.h"
 #include "randomsource.h"
-#include "speakerrelay.h"
-#include "spokencommands.h"
-#include "startup.h"
 
 #include <QLabel>
 #include <QStringList>
@@ -30,21 +24,23 @@ public:
 };
 
 /**
- * @brief The program's objects, wired as the real program wires them, in one test process.
+ * @brief The program as a player starts it, in one test process.
  *
  * Only the character collection is handed in (the real agent control, or one with a faster
- * audio output), and failures are recorded rather than ending the process.
+ * audio output); failures are recorded, and the status the program asks to end with is kept,
+ * rather than ending the process.
  */
 class GameProgram
 {
 public:
+    // The program has not asked to end.
+    static constexpr int Running = -1;
+
     explicit GameProgram(CharacterCollection &characters)
-        : drill(speaker, random, prompter)
-        , commands(speaker)
-        , window(drill, commands)
-        , startup(window, characters, speaker, random, reporter)
+        : program(characters, random, reporter)
     {
-        prompter.setParent(&window);
+        QObject::connect(&program, &Program::exitRequested, &program,
+                         [this](int status) { exitStatus = status; });
     }
 
     template<typename T = QWidget *>
@@ -54,14 +50,12 @@ public:
     }
     QString text(const QString &label) const { return child<QLabel *>(label)->text(); }
 
-    SpeakerRelay speaker;
     ClockSeededRandom random;
-    MessageBoxPrompter prompter;
     RecordingReporter reporter;
-    Drill drill;
-    SpokenCommands commands;
-    MainWindow window;
-    Startup startup;
+    Program program;
+    MainWindow &window = program.window();
+    Startup &startup = program.startup();
+    int exitStatus = Running;
 };
 
 #endif

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "agent.h"
 #include "gameprogram.h"
 #include "liveheap.h"
 #include "speakingcharacter.h"
@@ -262,8 +263,7 @@ private Q_SLOTS:
     void init()
     {
         m_agent = std::make_unique<AgentControl>();
-        m_program = std::make_unique<GameProgram>(m_agent->characters());
-        QObject::connect(m_agent.get(), &AgentControl::failed, &m_program->startup, &Startup::fail);
+        m_program = std::make_unique<GameProgram>(*m_agent);
         QVERIFY2(m_program->startup.run(), qPrintable(m_program->reporter.messages.join('\n')));
         m_program->window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->window));

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -30,6 +31,7 @@ class TestSoak : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void manyGamesKeepMemoryFlat();
+    void aSoundFailureMidGameEndsItAsTheProgramDoes();
 
 private:
     // Lets the character say everything queued; false if it does not finish. Wakes as soon as
@@ -48,7 +50,7 @@ void TestSoak::manyGamesKeepMemoryFlat()
     const int games = int(environmentNumber("TALVORO_SOAK_GAMES", 3));
     const qint64 allowedKb = environmentNumber("TALVORO_SOAK_ALLOWED_KB", 2048);
     FastCharacters characters;
-    GameProgram program(characters.characters());
+    GameProgram program(characters);
     QVERIFY2(program.startup.run(), qPrintable(program.reporter.messages.join('\n')));
     program.window.show();
     auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
@@ -93,6 +95,24 @@ void TestSoak::manyGamesKeepMemoryFlat()
         return;
     QVERIFY2(residentGrowth <= allowedKb,
              qPrintable(QStringLiteral("resident memory grew by %1 kB").arg(residentGrowth)));
+}
+
+void TestSoak::aSoundFailureMidGameEndsItAsTheProgramDoes()
+{
+    FastCharacters characters;
+    GameProgram program(characters);
+    QVERIFY2(program.program.start(), qPrintable(program.reporter.messages.join('\n')));
+    auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
+    QVERIFY(character);
+    QVERIFY(drain(character));
+    QTest::mouseClick(program.child(QStringLiteral("cmdBegin")), Qt::LeftButton);
+
+    const QString message = QStringLiteral("The audio output stopped: the sound server went away");
+    Q_EMIT characters.audio()->failed(message);
+    QTRY_COMPARE(program.exitStatus, Program::ExitFailure);
+    QCOMPARE(program.reporter.messages, QStringList{ message });
+    QVERIFY(!program.window.isVisible());
+    QVERIFY(!character->window()->isVisible());
 }
 
 QTEST_MAIN(TestSoak)

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "agent.h"
 #include "gameprogram.h"
 #include "privatesoundserver.h"
 #include "programfolder.h"
@@ -79,8 +80,7 @@ void TestSoundServerLoss::midGameTheFailureIsReportedAndEverythingStops()
         qputenv(name, env.value(QString::fromLatin1(name)).toLocal8Bit());
 
     AgentControl agent;
-    GameProgram program(agent.characters());
-    QObject::connect(&agent, &AgentControl::failed, &program.startup, &Startup::fail);
+    GameProgram program(agent);
     QVERIFY2(program.startup.run(), qPrintable(program.reporter.messages.join('\n')));
     program.window.show();
     auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
@@ -99,6 +99,7 @@ void TestSoundServerLoss::midGameTheFailureIsReportedAndEverythingStops()
     QVERIFY2(program.reporter.messages.first().contains(QLatin1String("audio output")),
              qPrintable(program.reporter.messages.first()));
     QVERIFY(!program.window.isVisible());
+    QCOMPARE(program.exitStatus, Program::ExitFailure);
     QCOMPARE(character->pendingRequests(), 0);
     // The program is on its way out: a later click is no second failure to report.
     QTest::mouseClick(program.child(QStringLiteral("Command4")), Qt::LeftButton);

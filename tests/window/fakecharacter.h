@@ -2,7 +2,7 @@
 #ifndef TALVORO_FAKECHARACTER_H
 #define TALVORO_FAKECHARACTER_H
 
-#include "agent.h"
+#include "character.h"
 #include "recordingspeaker.h"
 
 #include <QStringList>
@@ -42,6 +42,9 @@ public:
     void speak(const QString &text) override { m_speaker.speak(text); }
     void moveTo(int x, int y, MoveSpeed speed) override { m_speaker.moveTo(x, y, speed); }
     void stop() override { m_speaker.stop(); }
+
+    // What the character was asked to say and where to go.
+    RecordingSpeaker &recorder() { return m_speaker; }
 
     QString failAt;
     QRect avoidRect;

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill.h"
+#include "fakecharacter.h"
 #include "mainwindow.h"
 #include "messageboxprompter.h"
 #include "picturebox.h"
 #include "picturefixture.h"
+#include "program.h"
 #include "recordingprompter.h"
+#include "recordingreporter.h"
 #include "recordingspeaker.h"
 #include "scriptedrandom.h"
 #include "spokencommands.h"
@@ -42,7 +45,7 @@ static bool near(const QColor &a, const QColor &b)
         && qAbs(a.blue() - b.blue()) < 24;
 }
 
-/** @brief The window with a real drill, fake speech and messages, and a folder of pictures. */
+/** @brief The program with fake speech and messages, and a folder of pictures. */
 struct Form
 {
     Form()
@@ -53,15 +56,15 @@ struct Form
             PictureFixture::writeJpeg(dir.filePath(file), QSize(600, 500), pictureColor(file));
         }
         window.setApplicationDirectory(dir.path() + QLatin1Char('/'));
+        program.startup().setApplicationDirectory(dir.path());
     }
 
-    // As after start-up: level 1 selected, the pictures in place, the window on screen.
+    // After start-up: level 1 selected, the pictures in place, the window on screen, and
+    // nothing said or shown yet noted.
     bool startUp()
     {
-        window.selectOption(1);
-        if (!window.loadBackground(QStringLiteral("back.jpg")))
+        if (!program.start())
             return false;
-        window.show();
         window.activateWindow();
         if (!QTest::qWaitForWindowActive(&window))
             return false;
@@ -101,12 +104,15 @@ struct Form
 
     QTemporaryDir dir;
     QStringList journal;
-    RecordingSpeaker speaker{ &journal };
+    FakeCharacterCollection characters{ &journal };
     ScriptedRandom random;
     RecordingPrompter prompter{ &journal };
-    Drill drill{ speaker, random, prompter };
-    SpokenCommands commands{ speaker };
-    MainWindow window{ drill, commands };
+    RecordingReporter reporter{ &journal };
+    Program program{ characters, random, reporter, &prompter };
+    Drill &drill = program.drill();
+    SpokenCommands &commands = program.commands();
+    MainWindow &window = program.window();
+    RecordingSpeaker &speaker = characters.fake().recorder();
 };
 
 class TestMainWindow : public QObject

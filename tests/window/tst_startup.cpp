@@ -1,16 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "applicationdirectory.h"
 #include "drill.h"
-#include "failurereporter.h"
 #include "fakecharacter.h"
 #include "mainwindow.h"
 #include "picturefixture.h"
-#include "randomsource.h"
+#include "program.h"
 #include "recordingprompter.h"
+#include "recordingreporter.h"
 #include "scriptedrandom.h"
-#include "speakerrelay.h"
-#include "spokencommands.h"
 #include "startup.h"
+#include "words.h"
 
 #include <QEventLoop>
 #include <QLabel>
@@ -20,28 +19,10 @@
 #include <QTest>
 #include <QTimer>
 
-/** @brief Writes each report into the journal, as "report:" and the message. */
-class RecordingReporter : public FailureReporter
+/** @brief The program on a fake character, with fake messages, and a folder of pictures. */
+struct StartupRig
 {
-public:
-    explicit RecordingReporter(QStringList *journal)
-        : m_journal(journal)
-    { }
-    void report(const QString &message) override
-    {
-        m_journal->append(QStringLiteral("report:") + message);
-        messages << message;
-    }
-    QStringList messages;
-
-private:
-    QStringList *m_journal;
-};
-
-/** @brief Start-up against fakes and a folder of pictures, everything it asks in one journal. */
-struct Program
-{
-    Program()
+    StartupRig()
     {
         for (const QString &file : { "back.jpg", "f1.jpg", "f2.jpg" })
             PictureFixture::writeJpeg(dir.filePath(file), QSize(600, 500), Qt::darkCyan);
@@ -52,7 +33,7 @@ struct Program
     {
         QStringList requests = { "load:Zindrel,Zindrel.acs", "character:Zindrel", "show:false",
                                  "languageId:1033" };
-        for (const QString &line : Startup::greeting())
+        for (const QString &line : Words::greeting())
             requests << QStringLiteral("speak:") + line;
         return requests;
     }
@@ -60,15 +41,13 @@ struct Program
     QTemporaryDir dir;
     QStringList journal;
     FakeCharacterCollection characters{ &journal };
-    SpeakerRelay speaker;
-    ScriptedRandom drillRandom;
+    ScriptedRandom random;
     RecordingPrompter prompter{ &journal };
-    Drill drill{ speaker, drillRandom, prompter };
-    SpokenCommands commands{ speaker };
-    MainWindow window{ drill, commands };
-    ClockSeededRandom random;
     RecordingReporter reporter{ &journal };
-    Startup startup{ window, characters, speaker, random, reporter };
+    Program game{ characters, random, reporter, &prompter };
+    Drill &drill = game.drill();
+    MainWindow &window = game.window();
+    Startup &startup = game.startup();
 };
 
 class TestStartup : public QObject
@@ -86,12 +65,12 @@ private Q_SLOTS:
 
 void TestStartup::preparesEverythingBeforeTheWindowIsShown()
 {
-    Program program;
+    StartupRig program;
     QSignalSpy shown(&program.window, &MainWindow::placed);
     QVERIFY(program.startup.run());
 
     QCOMPARE(program.journal, program.greetingRequests());
-    QCOMPARE(program.speaker.target(), &program.characters.fake());
+    QCOMPARE(program.game.speaker().target(), &program.characters.fake());
     QVERIFY(shown.isEmpty());
     QVERIFY(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked());
     QCOMPARE(program.window.findChild<QLabel *>(QStringLiteral("lbllevel"))->text(),
@@ -148,7 +127,7 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
     QFETCH(QString, fault);
     QFETCH(QString, reason);
     QFETCH(int, requests);
-    Program program;
+    StartupRig program;
     reason.replace(QStringLiteral("%1"), program.dir.path());
     const QStringList words = fault.split(u' ');
     const QString file = program.dir.filePath(words.value(1));
@@ -200,13 +179,13 @@ void TestStartup::aLaterFailureEndsTheProgramWithStatusOne_data()
 void TestStartup::aLaterFailureEndsTheProgramWithStatusOne()
 {
     QFETCH(QString, failure);
-    Program program;
+    StartupRig program;
     QVERIFY(program.startup.run());
     program.window.show();
     program.journal.clear();
 
     QEventLoop loop;
-    connect(&program.startup, &Startup::exitRequested, &loop, &QEventLoop::exit);
+    connect(&program.game, &Program::exitRequested, &loop, &QEventLoop::exit);
     QTimer::singleShot(0, &program.window, [&] {
         if (failure == QLatin1String("level picture")) {
             QFile::remove(program.path("f2.jpg"));
@@ -217,12 +196,12 @@ void TestStartup::aLaterFailureEndsTheProgramWithStatusOne()
             program.drill.setPassword(QStringLiteral("moru"));
             program.drill.submitPassword();
         } else {
-            program.startup.fail(QStringLiteral("The sound output went away."));
+            Q_EMIT program.characters.failed(QStringLiteral("The sound output went away."));
         }
     });
     // Only a guard against hanging the test run.
     QTimer::singleShot(10000, &loop, [&] { loop.exit(99); });
-    QCOMPARE(loop.exec(), Startup::ExitFailure);
+    QCOMPARE(loop.exec(), Program::ExitFailure);
 
     QCOMPARE(program.reporter.messages.size(), 1);
     QCOMPARE(program.journal.mid(program.journal.size() - 2),

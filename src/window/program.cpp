@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "program.h"
+
+#include "agent.h"
+#include "messageboxprompter.h"
+#include "messageboxreporter.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstdlib>
+
+static Prompter &messageBoxes(std::unique_ptr<MessageBoxPrompter> &own, Prompter *given)
+{
+    if (given)
+        return *given;
+    own = std::make_unique<MessageBoxPrompter>();
+    return *own;
+}
+
+Program::Program(CharacterCollection &characters, RandomSource &random, FailureReporter &reporter,
+                 Prompter *prompter, QObject *parent)
+    : QObject(parent)
+    , m_drill(m_speaker, random, messageBoxes(m_messageBoxes, prompter))
+    , m_commands(m_speaker)
+    , m_window(m_drill, m_commands)
+    , m_startup(m_window, characters, m_speaker, random, reporter)
+{
+    if (m_messageBoxes)
+        m_messageBoxes->setParent(&m_window);
+    connect(&characters, &CharacterCollection::failed, &m_startup, &Startup::fail);
+    connect(&m_startup, &Startup::exitRequested, this, &Program::exitRequested);
+    connect(&m_commands, &SpokenCommands::exitRequested, this, &Program::exitRequested);
+    connect(&m_window, &MainWindow::closed, this, [this] { Q_EMIT exitRequested(0); });
+}
+
+Program::~Program() = default;
+
+bool Program::start()
+{
+    if (!m_startup.run())
+        return false;
+    m_window.show();
+    return true;
+}
+
+// Builds the program, runs it and takes it down again; the exit status.
+static int play(RandomSource &random)
+{
+    AgentControl agent;
+    MessageBoxReporter reporter;
+    Program program(agent, random, reporter);
+    QObject::connect(&program, &Program::exitRequested, qApp, &QCoreApplication::exit);
+    if (!program.start())
+        return Program::ExitFailure;
+    return QApplication::exec();
+}
+
+int Program::main(int &argc, char **argv, RandomSource &random)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Talvoro"));
+    // The character's own window must not keep the program alive once the main window is gone.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    const int status = play(random);
+    if (AgentControl::leftAThreadBehind()) {
+        // Qt's sound server connection would be torn down under that thread, which aborts.
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
