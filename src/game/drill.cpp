@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill.h"
 
+#include "levels.h"
 #include "passwords.h"
 #include "prompter.h"
 #include "randomsource.h"
@@ -140,19 +141,12 @@ void Drill::askQuestion()
         return;
     }
 
-    // The options form one exclusive group, so at most one of these tests applies; with none
-    // on, the leading group keeps its last text.
-    if (isOptionOn(1) || isOptionOn(4)) {
-        setText(Label::lbl4, StateText::fromNumber(draw(10)));
-        // A number never starts with 0 here: the drawn 0 becomes 5, which makes 5 twice as
-        // likely as any other leading digit.
-        if (text(Label::lbl4) == QLatin1String("0"))
+    // With no option on, the leading group keeps its last text.
+    if (const Levels::Level *on = Levels::find(m_selectedLevel)) {
+        setText(Label::lbl4, StateText::fromNumber(draw(on->leadRange)));
+        if (on->zeroLeadBecomesFive && text(Label::lbl4) == QLatin1String("0"))
             setText(Label::lbl4, QStringLiteral("5"));
     }
-    if (isOptionOn(2) || isOptionOn(5))
-        setText(Label::lbl4, StateText::fromNumber(draw(100)));
-    if (isOptionOn(3) || isOptionOn(6))
-        setText(Label::lbl4, StateText::fromNumber(draw(1000)));
     setText(Label::lbl1, StateText::fromNumber(draw(10)));
     setText(Label::lbl2, StateText::fromNumber(draw(10)));
     setText(Label::lbl3, StateText::fromNumber(draw(10)));
@@ -229,7 +223,7 @@ void Drill::selectLevel(int level)
     Q_EMIT selectedLevelChanged(level);
     setAllCoversVisible(true);
     setText(Label::lbllevel, StateText::fromNumber(level));
-    setPicture(QStringLiteral("f%1.jpg").arg(level));
+    setPicture(Levels::find(level)->pictureFile);
 }
 
 void Drill::submitPassword()
@@ -361,7 +355,8 @@ void Drill::emptyPasswordBox()
 
 bool Drill::isTimedLevelOn() const
 {
-    return isOptionOn(4) || isOptionOn(5) || isOptionOn(6);
+    const Levels::Level *on = Levels::find(m_selectedLevel);
+    return on && on->timed;
 }
 
 int Drill::draw(int below)
