@@ -6,12 +6,11 @@
 #include "prompter.h"
 #include "randomsource.h"
 #include "speaker.h"
+#include "spokennumber.h"
 #include "statetext.h"
 #include "verdicttable.h"
 
 #include <QPointer>
-
-#include <cmath>
 
 static constexpr int QuestionsPerGame = 10;
 
@@ -141,20 +140,14 @@ void Drill::askQuestion()
         return;
     }
 
-    // With no option on, the leading group keeps its last text.
-    if (const Levels::Level *on = Levels::find(m_selectedLevel)) {
-        setText(Label::lbl4, StateText::fromNumber(draw(on->leadRange)));
-        if (on->zeroLeadBecomesFive && text(Label::lbl4) == QLatin1String("0"))
-            setText(Label::lbl4, QStringLiteral("5"));
-    }
-    setText(Label::lbl1, StateText::fromNumber(draw(10)));
-    setText(Label::lbl2, StateText::fromNumber(draw(10)));
-    setText(Label::lbl3, StateText::fromNumber(draw(10)));
-
-    const QString lead = text(Label::lbl4);
-    const QString tail = text(Label::lbl3) + text(Label::lbl2) + text(Label::lbl1);
-    setText(Label::Label1, lead + QLatin1Char(',') + tail);
-    setText(Label::Label2, lead + tail);
+    // With no option on, no leading group is drawn: the last one is said again.
+    const SpokenNumber number = SpokenNumber::draw(m_random, m_selectedLevel, text(Label::lbl4));
+    setText(Label::lbl4, number.group(SpokenNumber::Group::Lead));
+    setText(Label::lbl1, number.group(SpokenNumber::Group::Units));
+    setText(Label::lbl2, number.group(SpokenNumber::Group::Tens));
+    setText(Label::lbl3, number.group(SpokenNumber::Group::Hundreds));
+    setText(Label::Label1, number.spoken());
+    setText(Label::Label2, number.answer());
     m_speaker.speak(text(Label::Label1));
 
     if (isTimedLevelOn()) {
@@ -357,15 +350,4 @@ bool Drill::isTimedLevelOn() const
 {
     const Levels::Level *on = Levels::find(m_selectedLevel);
     return on && on->timed;
-}
-
-int Drill::draw(int below)
-{
-    const double r = m_random.next();
-    // A source that breaks its promise of [0, 1) must not yield a digit out of range.
-    if (!(r >= 0.0))
-        return 0;
-    if (r >= 1.0)
-        return below - 1;
-    return qMin(static_cast<int>(std::floor(r * below)), below - 1);
 }

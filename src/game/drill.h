@@ -109,7 +109,6 @@ private:
     void emptyAnswerBox();
     void emptyPasswordBox();
     bool isTimedLevelOn() const;
-    int draw(int below);
     void giveVerdict();
 
     Speaker &m_speaker;
