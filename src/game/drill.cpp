@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "drill.h"
 
+#include "levels.h"
 #include "passwords.h"
 #include "prompter.h"
 #include "randomsource.h"
 #include "speaker.h"
+#include "spokennumber.h"
 #include "statetext.h"
 #include "verdicttable.h"
 #include "words.h"
 
 #include <QPointer>
-
-#include <cmath>
 
 static constexpr int QuestionsPerGame = 10;
 
@@ -141,27 +141,14 @@ void Drill::askQuestion()
         return;
     }
 
-    // The options form one exclusive group, so at most one of these tests applies; with none
-    // on, the leading group keeps its last text.
-    if (isOptionOn(1) || isOptionOn(4)) {
-        setText(Label::lbl4, StateText::fromNumber(draw(10)));
-        // A number never starts with 0 here: the drawn 0 becomes 5, which makes 5 twice as
-        // likely as any other leading digit.
-        if (text(Label::lbl4) == QLatin1String("0"))
-            setText(Label::lbl4, QStringLiteral("5"));
-    }
-    if (isOptionOn(2) || isOptionOn(5))
-        setText(Label::lbl4, StateText::fromNumber(draw(100)));
-    if (isOptionOn(3) || isOptionOn(6))
-        setText(Label::lbl4, StateText::fromNumber(draw(1000)));
-    setText(Label::lbl1, StateText::fromNumber(draw(10)));
-    setText(Label::lbl2, StateText::fromNumber(draw(10)));
-    setText(Label::lbl3, StateText::fromNumber(draw(10)));
-
-    const QString lead = text(Label::lbl4);
-    const QString tail = text(Label::lbl3) + text(Label::lbl2) + text(Label::lbl1);
-    setText(Label::Label1, lead + QLatin1Char(',') + tail);
-    setText(Label::Label2, lead + tail);
+    // With no option on, no leading group is drawn: the last one is said again.
+    const SpokenNumber number = SpokenNumber::draw(m_random, m_selectedLevel, text(Label::lbl4));
+    setText(Label::lbl4, number.group(SpokenNumber::Group::Lead));
+    setText(Label::lbl1, number.group(SpokenNumber::Group::Units));
+    setText(Label::lbl2, number.group(SpokenNumber::Group::Tens));
+    setText(Label::lbl3, number.group(SpokenNumber::Group::Hundreds));
+    setText(Label::Label1, number.spoken());
+    setText(Label::Label2, number.answer());
     m_speaker.speak(text(Label::Label1));
 
     if (isTimedLevelOn()) {
@@ -230,7 +217,7 @@ void Drill::selectLevel(int level)
     Q_EMIT selectedLevelChanged(level);
     setAllCoversVisible(true);
     setText(Label::lbllevel, StateText::fromNumber(level));
-    setPicture(QStringLiteral("f%1.jpg").arg(level));
+    setPicture(Levels::find(level)->pictureFile);
 }
 
 void Drill::submitPassword()
@@ -362,16 +349,6 @@ void Drill::emptyPasswordBox()
 
 bool Drill::isTimedLevelOn() const
 {
-    return isOptionOn(4) || isOptionOn(5) || isOptionOn(6);
-}
-
-int Drill::draw(int below)
-{
-    const double r = m_random.next();
-    // A source that breaks its promise of [0, 1) must not yield a digit out of range.
-    if (!(r >= 0.0))
-        return 0;
-    if (r >= 1.0)
-        return below - 1;
-    return qMin(static_cast<int>(std::floor(r * below)), below - 1);
+    const Levels::Level *on = Levels::find(m_selectedLevel);
+    return on && on->timed;
 }

@@ -2,6 +2,8 @@
 #ifndef TALVORO_DRILL_H
 #define TALVORO_DRILL_H
 
+#include "levels.h"
+
 #include <QObject>
 #include <QString>
 
@@ -44,7 +46,7 @@ public:
     Q_ENUM(FocusTarget)
 
     static constexpr int CoverCount = 10;
-    static constexpr int LevelCount = 6;
+    static constexpr int LevelCount = Levels::Count;
     static constexpr int DesignInterval = 6500;
     static constexpr int FirstQuestionInterval = 9500;
     static constexpr int LaterQuestionInterval = 6500;
@@ -106,9 +108,7 @@ private:
     void setPicture(const QString &fileName);
     void emptyAnswerBox();
     void emptyPasswordBox();
-    bool isOptionOn(int level) const { return m_selectedLevel == level; }
     bool isTimedLevelOn() const;
-    int draw(int below);
     void giveVerdict();
 
     Speaker &m_speaker;

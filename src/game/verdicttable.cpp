@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "verdicttable.h"
 
+#include "statetext.h"
+
 static VerdictTable::Extra nothing()
 {
     return {};
@@ -92,7 +94,10 @@ const VerdictTable::Row *VerdictTable::find(const QString &scoreText)
 
 int VerdictTable::levelIndex(const QString &levelText)
 {
-    static const QStringList keys = { QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                      QStringLiteral("4"), QStringLiteral("5") };
-    return keys.indexOf(levelText);
+    // The text as the drill writes it, compared whole: "01" or " 1" name no level.
+    for (int level = 1; level <= LevelsWithExtras; ++level) {
+        if (levelText == StateText::fromNumber(level))
+            return level - 1;
+    }
+    return -1;
 }

@@ -2,6 +2,8 @@
 #ifndef TALVORO_VERDICTTABLE_H
 #define TALVORO_VERDICTTABLE_H
 
+#include "levels.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -12,7 +14,8 @@
 class VerdictTable
 {
 public:
-    static constexpr int LevelsWithExtras = 5;
+    // The top level has nothing left to unlock or announce.
+    static constexpr int LevelsWithExtras = Levels::Count - 1;
 
     /** At most one of the two: one more line to say, or a level option to enable. */
     struct Extra

@@ -3,6 +3,7 @@
 
 #include "commandbutton.h"
 #include "leveloption.h"
+#include "levels.h"
 #include "picturebox.h"
 #include "picturefile.h"
 #include "spokencommands.h"
@@ -162,26 +163,18 @@ void MainWindow::buildControls()
     m_txtSubmit->setFont(designFont(14.25));
     m_txtSubmit->setAccessibleName(QStringLiteral("Password"));
 
-    struct OptionRow
-    {
-        const char *text;
-        QColor background;
-    };
-    const OptionRow options[Drill::LevelCount] = {
-        { "Level 1   (1,000-9,999)", QColor(192, 192, 255) },
-        { "Level 2  (10,000-99,999)", QColor(192, 192, 255) },
-        { "Level 3   (100,000-999,999)", QColor(128, 128, 255) },
-        { "Level 4  (1,000-9,999) in 3 secs", QColor(255, 192, 255) },
-        { "Level 5  (10,000-99,999) in 3 secs", QColor(255, 128, 255) },
-        { "Level 6  (1000,000-999,999) in 3 secs", QColor(192, 0, 192) },
+    // One colour per level, kept with the rest of the look: the game library knows no QtGui.
+    const QColor optionBackgrounds[Drill::LevelCount] = {
+        QColor(192, 192, 255), QColor(192, 192, 255), QColor(128, 128, 255),
+        QColor(255, 192, 255), QColor(255, 128, 255), QColor(192, 0, 192),
     };
     m_optionGroup = new QButtonGroup(this);
     m_optionGroup->setExclusive(true);
     for (int i = 0; i < Drill::LevelCount; ++i) {
-        auto *option = new LevelOption(QString::fromLatin1(options[i].text), this);
+        auto *option = new LevelOption(Levels::find(i + 1)->caption, this);
         option->setObjectName(QStringLiteral("Option%1").arg(i + 1));
         option->setGeometry(twips(8400, 840 + 480 * i, 3135, 375));
-        setBackgroundColor(option, options[i].background);
+        setBackgroundColor(option, optionBackgrounds[i]);
         option->setEnabled(i == 0);
         m_optionGroup->addButton(option, i + 1);
         m_options[i] = option;

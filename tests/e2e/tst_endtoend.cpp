@@ -4,6 +4,7 @@
 #include "capturereader.h"
 #include "randomsource.h"
 #include "speechmatch.h"
+#include "spokennumber.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -115,24 +116,15 @@ struct Question
     QString answer;
 };
 
-// The numbers a game on level 1 or 4 asks after the given seed: four draws per question, the
-// leading digit first (a drawn 0 becomes 5), then units, tens and hundreds.
-QList<Question> questionsForSeed(quint64 seed, int count)
+// The numbers a game on the level asks after the given seed, drawn as the program draws them.
+QList<Question> questionsForSeed(quint64 seed, int level, int count)
 {
     ClockSeededRandom random;
     random.seed(seed);
-    auto draw = [&random](int below) { return int(std::floor(random.next() * below)); };
     QList<Question> questions;
     for (int i = 0; i < count; ++i) {
-        int lead = draw(10);
-        if (lead == 0)
-            lead = 5;
-        const int units = draw(10);
-        const int tens = draw(10);
-        const int hundreds = draw(10);
-        const QString lastThree = QStringLiteral("%1%2%3").arg(hundreds).arg(tens).arg(units);
-        questions.append({ QStringLiteral("%1,%2").arg(lead).arg(lastThree),
-                           QString::number(lead) + lastThree });
+        const SpokenNumber number = SpokenNumber::draw(random, level);
+        questions.append({ number.spoken(), number.answer() });
     }
     return questions;
 }
@@ -448,7 +440,7 @@ void TestEndToEnd::exitWhileSpeaking()
 void TestEndToEnd::wholeGameOnLevelOne()
 {
     constexpr quint64 Seed = 20261213;
-    const QList<Question> questions = questionsForSeed(Seed, 10);
+    const QList<Question> questions = questionsForSeed(Seed, 1, 10);
     const QImage picture = loadPicture(QStringLiteral("f1.jpg"));
     // Made before the game: a reply must be recognised while the next number is still short.
     for (const Question &question : questions)
@@ -578,7 +570,7 @@ void TestEndToEnd::passwordsOpenLevelsAndPrizes()
 void TestEndToEnd::timedAnswerAfterTimeUpScoresNothing()
 {
     constexpr quint64 Seed = 77;
-    const QList<Question> questions = questionsForSeed(Seed, 3);
+    const QList<Question> questions = questionsForSeed(Seed, 4, 3);
     const QImage picture = loadPicture(QStringLiteral("f4.jpg"));
     for (const QString &text :
          { QStringLiteral("Start"), QStringLiteral("time up"), QStringLiteral("No score"),

@@ -156,11 +156,6 @@ static QStringList coversShown()
     return shown;
 }
 
-static int leadRange(int level)
-{
-    return level == 1 || level == 4 ? 10 : level == 2 || level == 5 ? 100 : 1000;
-}
-
 static QString speak(const QString &text)
 {
     return QStringLiteral("speak:") + text;
@@ -251,7 +246,7 @@ void TestDrill::numbersReadBackAsSixteenBitValues()
 void TestDrill::startFromRestAsksTheFirstQuestion()
 {
     Game g;
-    g.random.pushNumber(7, 10, 352);
+    g.random.pushQuestion(1, 7, 352);
     const QStringList before = g.state();
 
     g.drill->start();
@@ -398,8 +393,8 @@ void TestDrill::answerIsJudgedByItsExactText()
     Game g;
     g.unlockAll();
     g.drill->selectLevel(level);
-    g.random.pushNumber(7, leadRange(level), 352);
-    g.random.pushNumber(3, leadRange(level), 141);
+    g.random.pushQuestion(level, 7, 352);
+    g.random.pushQuestion(level, 3, 141);
     g.drill->start();
     if (timeUp)
         g.drill->timerExpired();
@@ -465,7 +460,7 @@ void TestDrill::timeUpClosesTheQuestionButNotTheGame()
     Game g;
     g.unlockAll();
     g.drill->selectLevel(4);
-    g.random.pushNumber(7, 10, 352);
+    g.random.pushQuestion(1, 7, 352);
     g.drill->start();
     QCOMPARE(g.events("timer:"), QStringList("timer:on,9500"));
     QCOMPARE(g.drill->text(Label::lblcheck), "OK");
@@ -549,7 +544,7 @@ void TestDrill::startDuringAGameBeginsAfreshAndKeepsTheAnswerBox()
     for (int question = 1; question <= 9; ++question)
         g.answerRight();
     g.drill->setAnswer("12");
-    g.random.pushNumber(7, 10, 352);
+    g.random.pushQuestion(1, 7, 352);
     g.forget();
 
     g.drill->start();
@@ -576,7 +571,7 @@ void TestDrill::timerLeftRunningIntoAnUntimedLevelStillRunsOut()
     Game g;
     g.unlockAll();
     g.drill->selectLevel(4);
-    g.random.pushNumber(7, 10, 352);
+    g.random.pushQuestion(1, 7, 352);
     g.drill->start();
     g.forget();
 
@@ -627,9 +622,9 @@ void TestDrill::answerIsJudgedByTheOptionOnAtEnter()
     Game g;
     g.unlockAll();
     g.drill->selectLevel(askedOn);
-    g.random.pushNumber(7, leadRange(askedOn), 352);
+    g.random.pushQuestion(askedOn, 7, 352);
     // A drawn 0 tells the levels apart: 5 on levels 1 and 4, 0 on the others.
-    g.random.pushNumber(0, leadRange(judgedOn), 141);
+    g.random.pushQuestion(judgedOn, 0, 141);
     g.drill->start();
     g.drill->selectLevel(judgedOn);
     g.drill->setAnswer(right ? "7352" : "7353");

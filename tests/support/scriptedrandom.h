@@ -3,6 +3,7 @@
 #define TALVORO_SCRIPTEDRANDOM_H
 
 #include "randomsource.h"
+#include "spokennumber.h"
 
 #include <QList>
 
@@ -21,15 +22,16 @@ public:
 
     void push(double value) { m_script.append(value); }
 
-    // The four draws of one question, in the order the drill makes them: the leading group
-    // (drawn below leadRange), then the units, tens and hundreds of lastThree. Each value lies
-    // in the middle of its slot, so any floor-based draw gives back exactly these digits.
-    void pushNumber(int lead, int leadRange, int lastThree)
+    // The draws of one question on level, in the order the drill makes them: the leading group
+    // lead (not drawn while no level is on), then the digits of lastThree. Each value lies in the
+    // middle of its slot, so any floor-based draw gives back exactly these digits.
+    void pushQuestion(int level, int lead, int lastThree)
     {
-        push(middleOf(lead, leadRange));
-        push(middleOf(lastThree % 10, 10));
-        push(middleOf(lastThree / 10 % 10, 10));
-        push(middleOf(lastThree / 100 % 10, 10));
+        for (const SpokenNumber::Group group : SpokenNumber::DrawOrder) {
+            const int range = SpokenNumber::rangeOf(group, level);
+            if (range > 0)
+                push(middleOf(valueOf(group, lead, lastThree), range));
+        }
     }
 
     // Returned once the script is used up (0 unless set).
@@ -46,6 +48,20 @@ public:
 
 private:
     static double middleOf(int value, int range) { return (value + 0.5) / range; }
+    static int valueOf(SpokenNumber::Group group, int lead, int lastThree)
+    {
+        switch (group) {
+        case SpokenNumber::Group::Lead:
+            return lead;
+        case SpokenNumber::Group::Units:
+            return lastThree % 10;
+        case SpokenNumber::Group::Tens:
+            return lastThree / 10 % 10;
+        case SpokenNumber::Group::Hundreds:
+            return lastThree / 100 % 10;
+        }
+        return 0;
+    }
 
     QList<double> m_script;
     double m_fallback = 0.0;

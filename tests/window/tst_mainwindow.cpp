@@ -460,8 +460,8 @@ void TestMainWindow::startAsksAQuestionAndEnterInTheAnswerBoxJudgesIt()
 {
     Form form;
     QVERIFY(form.startUp());
-    form.random.pushNumber(7, 10, 352);
-    form.random.pushNumber(4, 10, 81);
+    form.random.pushQuestion(1, 7, 352);
+    form.random.pushQuestion(1, 4, 81);
     QTest::mouseClick(form.child<QPushButton *>("cmdBegin"), Qt::LeftButton);
     QCOMPARE(form.speaker.take(),
              QStringList({ "stop", "speak:Start", "moveTo:0,700,empty", "speak:7,352" }));
@@ -532,7 +532,7 @@ void TestMainWindow::answerTimerRunsOnceOnTimedLevels()
     auto *timer = form.window.findChild<QTimer *>(QStringLiteral("Timer1"));
     QVERIFY(!timer->isActive());
 
-    form.random.pushNumber(3, 10, 500);
+    form.random.pushQuestion(4, 3, 500);
     QTest::mouseClick(form.child<QPushButton *>("cmdBegin"), Qt::LeftButton);
     QVERIFY(timer->isActive());
     QVERIFY(timer->isSingleShot());
