@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audiosinkworker.h"
 
+#include "speechaudio.h"
 #include "speechclip.h"
 
 #include <QAudioSink>
@@ -60,15 +61,12 @@ void AudioSinkWorker::begin(quint64 sound, const QAudioDevice &device)
     if (!reusable && !freshStream())
         fail(QStringLiteral("Cannot play sound on the audio output \"%1\": it could not be "
                             "opened (is the sound server running?)")
-                 .arg(deviceName()));
+                 .arg(SpeechAudio::deviceName(m_device)));
 }
 
 bool AudioSinkWorker::freshStream()
 {
-    QAudioFormat format;
-    format.setSampleRate(SpeechClip::SampleRate);
-    format.setChannelCount(1);
-    format.setSampleFormat(QAudioFormat::Int16);
+    const QAudioFormat format = SpeechAudio::format();
     auto sink = std::make_unique<QAudioSink>(m_device, format);
     sink->setBufferSize(format.bytesForDuration(BufferMs * 1000));
     QIODevice *input = sink->start();
@@ -218,7 +216,7 @@ void AudioSinkWorker::recover()
     else
         fail(QStringLiteral("Sound stopped on the audio output \"%1\": it could not be opened "
                             "again after playback stuck")
-                 .arg(deviceName()));
+                 .arg(SpeechAudio::deviceName(m_device)));
 }
 
 void AudioSinkWorker::tick()
@@ -239,7 +237,7 @@ void AudioSinkWorker::tick()
         // thread may be opening; waiting for that was seen to deadlock. A lost server is lost.
         fail(QStringLiteral("Sound stopped on the audio output \"%1\": the sound server "
                             "reported an error or went away")
-                 .arg(deviceName()));
+                 .arg(SpeechAudio::deviceName(m_device)));
         return;
     }
     feed();
@@ -285,10 +283,4 @@ void AudioSinkWorker::fail(const QString &message)
     const quint64 sound = m_sound;
     stop();
     Q_EMIT failed(sound, message);
-}
-
-QString AudioSinkWorker::deviceName() const
-{
-    return m_device.description().isEmpty() ? QString::fromUtf8(m_device.id())
-                                            : m_device.description();
 }

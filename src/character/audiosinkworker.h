@@ -72,7 +72,6 @@ private:
     void feed();
     void recover();
     void fail(const QString &message);
-    QString deviceName() const;
     qint64 queuedBytes() const;
 
     std::unique_ptr<QAudioSink> m_sink;

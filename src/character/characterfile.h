@@ -12,7 +12,10 @@
 /** @brief How a character sounds. */
 struct VoiceSettings
 {
-    QString voice = QStringLiteral("cmu_us_slt");
+    // The one voice built into the game: Synthesiser speaks it, and no other loads.
+    static constexpr QLatin1String BuiltInVoice{ "cmu_us_slt" };
+
+    QString voice = BuiltInVoice;
     double rate = 1.0;  // 1.0 is the voice's own speed; 1.2 is 20 % faster
     double pitch = 0.0; // mean pitch in Hz; 0 keeps the voice's own
 };

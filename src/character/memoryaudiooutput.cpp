@@ -11,13 +11,9 @@ MemoryAudioOutput::MemoryAudioOutput(Pace pace, QObject *parent)
     connect(&m_ticker, &QTimer::timeout, this, &MemoryAudioOutput::tick);
 }
 
-bool MemoryAudioOutput::isAvailable(QString *error)
+bool MemoryAudioOutput::isAvailable(QString *)
 {
-    if (m_unavailable.isEmpty())
-        return true;
-    if (error)
-        *error = m_unavailable;
-    return false;
+    return true;
 }
 
 void MemoryAudioOutput::begin()
@@ -72,20 +68,8 @@ void MemoryAudioOutput::tick()
         m_ticker.stop();
         return;
     }
-    advance(int(m_clock.restart()));
-}
-
-void MemoryAudioOutput::advance(int ms)
-{
-    if (m_playing)
-        playTo(
-            std::min(m_sounds.last().size(), m_position + qsizetype(ms) * SpeechClip::BytesPerMs));
-}
-
-void MemoryAudioOutput::fail(const QString &message)
-{
-    stop();
-    Q_EMIT failed(message);
+    const qsizetype ms = m_clock.restart();
+    playTo(std::min(m_sounds.last().size(), m_position + ms * SpeechClip::BytesPerMs));
 }
 
 int MemoryAudioOutput::positionMs() const

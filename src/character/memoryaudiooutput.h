@@ -9,32 +9,25 @@
 #include <QTimer>
 
 /**
- * @brief An audio output that plays into memory: for writing speech to a file, and for tests.
+ * @brief An audio output that plays into memory: for writing speech to a file, or for playing
+ * at a speaker's pace where no sound device is wanted.
  *
  * Immediate pace plays a finished sound as soon as the event loop runs; real-time pace plays
- * at the speed of a speaker; stepped pace plays only as far as advance() says, so tests move
- * playback on without waiting for real time.
+ * at the speed of a speaker.
  */
 class MemoryAudioOutput : public AudioOutput
 {
     Q_OBJECT
 public:
-    enum class Pace { Stepped, Immediate, RealTime };
+    enum class Pace { Immediate, RealTime };
 
-    explicit MemoryAudioOutput(Pace pace = Pace::Stepped, QObject *parent = nullptr);
+    explicit MemoryAudioOutput(Pace pace, QObject *parent = nullptr);
 
     bool isAvailable(QString *error) override;
     void begin() override;
     void append(const QByteArray &pcm) override;
     void finish() override;
     void stop() override;
-
-    // Plays ms more of what has been handed over.
-    void advance(int ms);
-    // Makes the output unavailable, with this message.
-    void setUnavailable(const QString &message) { m_unavailable = message; }
-    // Reports a failure, as a real output would when its server vanishes.
-    void fail(const QString &message);
 
     bool isPlaying() const { return m_playing; }
     int positionMs() const;
@@ -49,7 +42,6 @@ private:
     void tick();
 
     Pace m_pace;
-    QString m_unavailable;
     QList<QByteArray> m_sounds;
     QByteArray m_played;
     qsizetype m_position = 0;

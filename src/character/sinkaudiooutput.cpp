@@ -2,6 +2,7 @@
 #include "sinkaudiooutput.h"
 
 #include "audiosinkworker.h"
+#include "speechaudio.h"
 #include "speechclip.h"
 
 #include <QAudioDevice>
@@ -29,11 +30,6 @@ QString soundServerLookedFor()
 #else
     return QStringLiteral("the system's default audio output");
 #endif
-}
-
-QString describe(const QAudioDevice &device)
-{
-    return device.description().isEmpty() ? QString::fromUtf8(device.id()) : device.description();
 }
 
 } // namespace
@@ -104,14 +100,9 @@ bool SinkAudioOutput::isAvailable(QString *error)
                                  "character speaks through PulseAudio, or PipeWire with its "
                                  "PulseAudio service: start it before the game")
                       .arg(soundServerLookedFor());
-    } else {
-        QAudioFormat format;
-        format.setSampleRate(SpeechClip::SampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        if (!device.isFormatSupported(format))
-            message = QStringLiteral("The audio output \"%1\" cannot play 16 kHz mono sound")
-                          .arg(describe(device));
+    } else if (!device.isFormatSupported(SpeechAudio::format())) {
+        message = QStringLiteral("The audio output \"%1\" cannot play 16 kHz mono sound")
+                      .arg(SpeechAudio::deviceName(device));
     }
     if (message.isEmpty())
         return true;
@@ -172,7 +163,7 @@ void SinkAudioOutput::watch()
     if (m_sinceNews.elapsed() > StallMs)
         report(QStringLiteral("Sound stopped on the audio output \"%1\": nothing was played for "
                               "%2 seconds (the sound server does not answer)")
-                   .arg(describe(QMediaDevices::defaultAudioOutput()))
+                   .arg(SpeechAudio::deviceName(QMediaDevices::defaultAudioOutput()))
                    .arg(StallMs / 1000));
 }
 

@@ -7,11 +7,10 @@
 #include <cstdlib>
 #include <mutex>
 
+// The voice of VoiceSettings::BuiltInVoice.
 extern "C" cst_voice *register_cmu_us_slt(const char *voxdir);
 
 namespace {
-
-const char *const VoiceName = "cmu_us_slt";
 
 struct FliteVoice
 {
@@ -49,7 +48,7 @@ int msToSamples(float seconds)
 
 bool Synthesiser::hasVoice(const QString &name)
 {
-    return name == QLatin1String(VoiceName);
+    return name == VoiceSettings::BuiltInVoice;
 }
 
 SpeechClip Synthesiser::synthesise(const QString &words, const VoiceSettings &settings)

@@ -6,6 +6,7 @@ target_sources(talvoro_character PRIVATE
     flitesynthesis.cpp flitesynthesis.h
     memoryaudiooutput.cpp memoryaudiooutput.h
     sinkaudiooutput.cpp sinkaudiooutput.h
+    speechaudio.cpp speechaudio.h
     speakingcharacter.cpp speakingcharacter.h
     speechclip.h
     speechsynthesis.h

@@ -396,7 +396,7 @@ void TestCharacterWindow::haltCompletesAnAppearanceSilently()
     QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
     m_now += 10000;
     m_figure->advance();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(appeared.size(), 0);
 
     // A fast appearance halted before its signal went out stays silent too.
@@ -404,7 +404,7 @@ void TestCharacterWindow::haltCompletesAnAppearanceSilently()
     QSignalSpy fast(m_figure.get(), &Figure::appeared);
     m_figure->appear(true);
     m_figure->halt();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(fast.size(), 0);
 }
 
@@ -661,7 +661,7 @@ void TestCharacterWindow::haltStopsAGlideWhereItIs()
     QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
     m_now += 5000;
     m_figure->advance();
-    QTest::qWait(20);
+    QCoreApplication::processEvents();
     QCOMPARE(window()->position(), stopped);
     QCOMPARE(arrived.size(), 0);
 
@@ -676,7 +676,8 @@ void TestCharacterWindow::haltStopsAGlideWhereItIs()
     m_figure->glideTo(stopped, 100);
     m_now += 150;
     m_figure->halt();
-    QTest::qWait(20);
+    m_figure->advance(); // the timer's turn
+    QCoreApplication::processEvents();
     QCOMPARE(arrived.size(), 1);
 }
 

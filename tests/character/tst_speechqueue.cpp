@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "fakefigure.h"
-#include "memoryaudiooutput.h"
 #include "speakingcharacter.h"
 #include "speechsynthesis.h"
+#include "steppedaudiooutput.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -120,7 +120,7 @@ private Q_SLOTS:
 
 private:
     FakeFigure *m_figure = nullptr;
-    MemoryAudioOutput *m_audio = nullptr;
+    SteppedAudioOutput *m_audio = nullptr;
     FakeSynthesis *m_synthesis = nullptr;
     std::unique_ptr<SpeakingCharacter> m_character;
     std::unique_ptr<QSignalSpy> m_idle;
@@ -129,7 +129,7 @@ private:
 void TestSpeechQueue::init()
 {
     auto figure = std::make_unique<FakeFigure>();
-    auto audio = std::make_unique<MemoryAudioOutput>();
+    auto audio = std::make_unique<SteppedAudioOutput>();
     auto synthesis = std::make_unique<FakeSynthesis>();
     m_figure = figure.get();
     m_audio = audio.get();
