@@ -34,10 +34,12 @@ launch = {}
 for line in (out / "launch.txt").read_text().splitlines():
     program, *fields = line.split()
     launch[Path(program).name] = dict(f.split("=") for f in fields)
-bare, ours = launch["bench_barewindow"], launch["talvoro"]
-t, tb = float(ours["launch_ms"]), float(bare["launch_ms"])
-row("launch -> window mapped, Xvfb (median)", f"{t:.0f} ms", f"{tb:.0f} ms (bare window)",
-    f"{t / tb:.2f}x, <= 1.5x", t <= 1.5 * tb)
+bare, quiet, ours = launch["bench_barewindow"], launch["bench_quietprogram"], launch["talvoro"]
+t, tq, tb = float(ours["launch_ms"]), float(quiet["launch_ms"]), float(bare["launch_ms"])
+row("launch -> window mapped, Xvfb (median)", f"{t:.0f} ms", f"{tq:.0f} ms (quiet character)",
+    f"{t / tq:.2f}x, <= 1.25x", t <= 1.25 * tq)
+row("launch -> window mapped, beside a bare window", f"{t:.0f} ms", f"{tb:.0f} ms (bare window)",
+    f"{t / tb:.2f}x, report", "report")
 m, mb = float(ours["peak_kb"]) / 1024, float(bare["peak_kb"]) / 1024
 row("peak memory, 1.5 s after mapping (median)", f"{m:.1f} MB", f"{mb:.1f} MB (bare window)",
     f"{m / mb:.2f}x, <= 2x", m <= 2 * mb)

@@ -45,25 +45,30 @@ bool Program::start()
 }
 
 // Builds the program, runs it and takes it down again; the exit status.
-static int play(RandomSource &random)
+static int play(RandomSource &random, CharacterCollection &characters)
 {
-    AgentControl agent;
     MessageBoxReporter reporter;
-    Program program(agent, random, reporter);
+    Program program(characters, random, reporter);
     QObject::connect(&program, &Program::exitRequested, qApp, &QCoreApplication::exit);
     if (!program.start())
         return Program::ExitFailure;
     return QApplication::exec();
 }
 
-int Program::main(int &argc, char **argv, RandomSource &random)
+int Program::main(int &argc, char **argv, RandomSource &random,
+                  const CharacterMaker &makeCharacters)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvoro"));
     // The character's own window must not keep the program alive once the main window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    const int status = play(random);
+    int status = ExitFailure;
+    {
+        const std::unique_ptr<CharacterCollection> characters =
+            makeCharacters ? makeCharacters() : std::make_unique<AgentControl>();
+        status = play(random, *characters);
+    }
     if (AgentControl::leftAThreadBehind()) {
         // Qt's sound server connection would be torn down under that thread, which aborts.
         std::fflush(nullptr);

@@ -10,6 +10,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class CharacterCollection;
@@ -40,9 +41,14 @@ public:
     // failure has been reported and the window was never shown.
     bool start();
 
-    // Makes the application, builds the program on the real characters and sound, runs it
-    // until it asks to end and takes it down; the process's exit status.
-    static int main(int &argc, char **argv, RandomSource &random);
+    // Makes the characters once the application exists.
+    using CharacterMaker = std::function<std::unique_ptr<CharacterCollection>()>;
+
+    // Makes the application, builds the program on the characters made (by default the real
+    // ones, with their sound), runs it until it asks to end and takes it down; the process's
+    // exit status.
+    static int main(int &argc, char **argv, RandomSource &random,
+                    const CharacterMaker &makeCharacters = {});
 
     Drill &drill() { return m_drill; }
     SpokenCommands &commands() { return m_commands; }
