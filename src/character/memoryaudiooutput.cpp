@@ -5,11 +5,16 @@
 
 MemoryAudioOutput::MemoryAudioOutput(Pace pace, QObject *parent)
     : AudioOutput(parent)
-    , m_pace(pace)
+    , m_drive(pace == Pace::Immediate ? Drive::Immediate : Drive::RealTime)
 {
     m_ticker.setInterval(10);
     connect(&m_ticker, &QTimer::timeout, this, &MemoryAudioOutput::tick);
 }
+
+MemoryAudioOutput::MemoryAudioOutput(QObject *parent)
+    : AudioOutput(parent)
+    , m_drive(Drive::Derived)
+{ }
 
 bool MemoryAudioOutput::isAvailable(QString *)
 {
@@ -23,7 +28,7 @@ void MemoryAudioOutput::begin()
     m_position = 0;
     m_playing = true;
     m_finishing = false;
-    if (m_pace == Pace::RealTime) {
+    if (m_drive == Drive::RealTime) {
         m_clock.start();
         m_ticker.start();
     }
@@ -40,7 +45,7 @@ void MemoryAudioOutput::finish()
     if (!m_playing)
         return;
     m_finishing = true;
-    if (m_pace == Pace::Immediate) {
+    if (m_drive == Drive::Immediate) {
         QMetaObject::invokeMethod(
             this,
             [this, serial = m_serial] {
@@ -68,8 +73,13 @@ void MemoryAudioOutput::tick()
         m_ticker.stop();
         return;
     }
-    const qsizetype ms = m_clock.restart();
-    playTo(std::min(m_sounds.last().size(), m_position + ms * SpeechClip::BytesPerMs));
+    playOn(m_clock.restart());
+}
+
+void MemoryAudioOutput::playOn(qint64 ms)
+{
+    if (m_playing)
+        playTo(std::min(m_sounds.last().size(), m_position + ms * SpeechClip::BytesPerMs));
 }
 
 int MemoryAudioOutput::positionMs() const

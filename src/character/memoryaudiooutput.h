@@ -13,7 +13,7 @@
  * at a speaker's pace where no sound device is wanted.
  *
  * Immediate pace plays a finished sound as soon as the event loop runs; real-time pace plays
- * at the speed of a speaker.
+ * at the speed of a speaker. A derived output may set the pace itself, through playOn().
  */
 class MemoryAudioOutput : public AudioOutput
 {
@@ -37,11 +37,19 @@ public:
     // What was actually played of every sound, one after the other.
     QByteArray played() const { return m_played; }
 
+protected:
+    // An output that plays only as far as playOn() says.
+    explicit MemoryAudioOutput(QObject *parent = nullptr);
+    // Plays ms more of what has been handed over.
+    void playOn(qint64 ms);
+
 private:
+    enum class Drive { Immediate, RealTime, Derived };
+
     void playTo(qsizetype bytes);
     void tick();
 
-    Pace m_pace;
+    Drive m_drive;
     QList<QByteArray> m_sounds;
     QByteArray m_played;
     qsizetype m_position = 0;
