@@ -264,8 +264,7 @@ private Q_SLOTS:
     {
         m_agent = std::make_unique<AgentControl>();
         m_program = std::make_unique<GameProgram>(*m_agent);
-        QVERIFY2(m_program->startup.run(), qPrintable(m_program->reporter.messages.join('\n')));
-        m_program->window.show();
+        QVERIFY2(m_program->program.start(), qPrintable(m_program->reporter.messages.join('\n')));
         QVERIFY(QTest::qWaitForWindowExposed(&m_program->window));
     }
     void cleanup()

@@ -51,8 +51,7 @@ void TestSoak::manyGamesKeepMemoryFlat()
     const qint64 allowedKb = environmentNumber("TALVORO_SOAK_ALLOWED_KB", 2048);
     FastCharacters characters;
     GameProgram program(characters);
-    QVERIFY2(program.startup.run(), qPrintable(program.reporter.messages.join('\n')));
-    program.window.show();
+    QVERIFY2(program.program.start(), qPrintable(program.reporter.messages.join('\n')));
     auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
     QVERIFY(character);
     QVERIFY(drain(character)); // the greeting

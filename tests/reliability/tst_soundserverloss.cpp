@@ -81,8 +81,7 @@ void TestSoundServerLoss::midGameTheFailureIsReportedAndEverythingStops()
 
     AgentControl agent;
     GameProgram program(agent);
-    QVERIFY2(program.startup.run(), qPrintable(program.reporter.messages.join('\n')));
-    program.window.show();
+    QVERIFY2(program.program.start(), qPrintable(program.reporter.messages.join('\n')));
     auto *character = qobject_cast<SpeakingCharacter *>(program.startup.character());
     QVERIFY(character);
 
