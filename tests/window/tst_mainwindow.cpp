@@ -50,8 +50,8 @@ struct Form
 {
     Form()
     {
-        for (const QString &file : { "back.jpg", "f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg", "f5.jpg",
-                                     "f6.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg" }) {
+        for (const char *file : { "back.jpg", "f1.jpg", "f2.jpg", "f3.jpg", "f4.jpg", "f5.jpg",
+                                  "f6.jpg", "p1.jpg", "p2.jpg", "p3.jpg", "p4.jpg" }) {
             // Larger than the picture box, so every picture is clipped.
             PictureFixture::writeJpeg(dir.filePath(file), QSize(600, 500), pictureColor(file));
         }

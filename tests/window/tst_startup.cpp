@@ -24,7 +24,7 @@ struct StartupRig
 {
     StartupRig()
     {
-        for (const QString &file : { "back.jpg", "f1.jpg", "f2.jpg" })
+        for (const char *file : { "back.jpg", "f1.jpg", "f2.jpg" })
             PictureFixture::writeJpeg(dir.filePath(file), QSize(600, 500), Qt::darkCyan);
         startup.setApplicationDirectory(dir.path());
     }
