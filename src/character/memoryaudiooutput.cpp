@@ -5,7 +5,7 @@
 
 MemoryAudioOutput::MemoryAudioOutput(Pace pace, QObject *parent)
     : AudioOutput(parent)
-    , m_drive(pace == Pace::Immediate ? Drive::Immediate : Drive::RealTime)
+    , m_pace(pace)
 {
     m_ticker.setInterval(10);
     connect(&m_ticker, &QTimer::timeout, this, &MemoryAudioOutput::tick);
@@ -13,7 +13,6 @@ MemoryAudioOutput::MemoryAudioOutput(Pace pace, QObject *parent)
 
 MemoryAudioOutput::MemoryAudioOutput(QObject *parent)
     : AudioOutput(parent)
-    , m_drive(Drive::Derived)
 { }
 
 bool MemoryAudioOutput::isAvailable(QString *)
@@ -28,7 +27,7 @@ void MemoryAudioOutput::begin()
     m_position = 0;
     m_playing = true;
     m_finishing = false;
-    if (m_drive == Drive::RealTime) {
+    if (m_pace == Pace::RealTime) {
         m_clock.start();
         m_ticker.start();
     }
@@ -45,7 +44,7 @@ void MemoryAudioOutput::finish()
     if (!m_playing)
         return;
     m_finishing = true;
-    if (m_drive == Drive::Immediate) {
+    if (m_pace == Pace::Immediate) {
         QMetaObject::invokeMethod(
             this,
             [this, serial = m_serial] {

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QTimer>
 
+#include <optional>
+
 /**
  * @brief An audio output that plays into memory: for writing speech to a file, or for playing
  * at a speaker's pace where no sound device is wanted.
@@ -44,12 +46,10 @@ protected:
     void playOn(qint64 ms);
 
 private:
-    enum class Drive { Immediate, RealTime, Derived };
-
     void playTo(qsizetype bytes);
     void tick();
 
-    Drive m_drive;
+    std::optional<Pace> m_pace; // none: the derived output sets it
     QList<QByteArray> m_sounds;
     QByteArray m_played;
     qsizetype m_position = 0;

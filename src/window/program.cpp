@@ -2,7 +2,6 @@
 #include "program.h"
 
 #include "agent.h"
-#include "messageboxprompter.h"
 #include "messageboxreporter.h"
 
 #include <QApplication>
@@ -10,24 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-static Prompter &messageBoxes(std::unique_ptr<MessageBoxPrompter> &own, Prompter *given)
-{
-    if (given)
-        return *given;
-    own = std::make_unique<MessageBoxPrompter>();
-    return *own;
-}
-
 Program::Program(CharacterCollection &characters, RandomSource &random, FailureReporter &reporter,
                  Prompter *prompter, QObject *parent)
     : QObject(parent)
-    , m_drill(m_speaker, random, messageBoxes(m_messageBoxes, prompter))
+    , m_drill(m_speaker, random, prompter ? *prompter : m_messageBoxes)
     , m_commands(m_speaker)
     , m_window(m_drill, m_commands)
     , m_startup(m_window, characters, m_speaker, random, reporter)
 {
-    if (m_messageBoxes)
-        m_messageBoxes->setParent(&m_window);
+    m_messageBoxes.setParent(&m_window);
     connect(&characters, &CharacterCollection::failed, &m_startup, &Startup::fail);
     connect(&m_startup, &Startup::exitRequested, this, &Program::exitRequested);
     connect(&m_commands, &SpokenCommands::exitRequested, this, &Program::exitRequested);

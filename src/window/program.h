@@ -4,6 +4,7 @@
 
 #include "drill.h"
 #include "mainwindow.h"
+#include "messageboxprompter.h"
 #include "speakerrelay.h"
 #include "spokencommands.h"
 #include "startup.h"
@@ -15,7 +16,6 @@
 
 class CharacterCollection;
 class FailureReporter;
-class MessageBoxPrompter;
 class Prompter;
 class RandomSource;
 
@@ -65,7 +65,8 @@ Q_SIGNALS:
     void exitRequested(int status);
 
 private:
-    std::unique_ptr<MessageBoxPrompter> m_messageBoxes;
+    // Used unless another prompter is given.
+    MessageBoxPrompter m_messageBoxes;
     SpeakerRelay m_speaker;
     Drill m_drill;
     SpokenCommands m_commands;
