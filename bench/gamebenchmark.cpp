@@ -70,7 +70,7 @@ private:
 class WatchedParts : public CharacterParts
 {
 public:
-    std::unique_ptr<AudioOutput> makeAudio() override
+    std::unique_ptr<AudioOutput> makeAudio(const CharacterFile &) override
     {
         auto output = std::make_unique<WatchedOutput>();
         m_output = output.get();

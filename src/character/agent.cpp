@@ -14,9 +14,9 @@
 
 CharacterParts::~CharacterParts() = default;
 
-std::unique_ptr<AudioOutput> CharacterParts::makeAudio()
+std::unique_ptr<AudioOutput> CharacterParts::makeAudio(const CharacterFile &file)
 {
-    return std::make_unique<SinkAudioOutput>();
+    return std::make_unique<SinkAudioOutput>(file.identifier());
 }
 
 std::unique_ptr<Figure> CharacterParts::makeFigure(const CharacterFile &file, QString *error)
@@ -56,7 +56,7 @@ bool AgentControl::load(const QString &id, const QString &fileName, QString *err
         return refuse(QStringLiteral("%1: the voice \"%2\" is not available")
                           .arg(where, file->voice().voice));
     }
-    std::unique_ptr<AudioOutput> audio = m_parts->makeAudio();
+    std::unique_ptr<AudioOutput> audio = m_parts->makeAudio(*file);
     // Sound is the computer's, not the file's: say so without naming the file.
     if (!audio->isAvailable(&fault))
         return refuse(fault);
@@ -85,9 +85,4 @@ QStringList AgentControl::searchPath() const
 void AgentControl::setSearchPath(const QStringList &dirs)
 {
     m_searchPath = dirs;
-}
-
-bool AgentControl::leftAThreadBehind()
-{
-    return SinkAudioOutput::leftAThreadBehind();
 }

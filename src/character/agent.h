@@ -26,7 +26,7 @@ class CharacterParts
 {
 public:
     virtual ~CharacterParts();
-    virtual std::unique_ptr<AudioOutput> makeAudio();
+    virtual std::unique_ptr<AudioOutput> makeAudio(const CharacterFile &file);
     // Null and *error on failure.
     virtual std::unique_ptr<Figure> makeFigure(const CharacterFile &file, QString *error);
 };
@@ -47,10 +47,6 @@ public:
     // directory of the executable, then share/talvoro in the installed data directories.
     QStringList searchPath() const;
     void setSearchPath(const QStringList &dirs);
-
-    // Whether a sound output could not be taken down in time and left its thread running:
-    // the process must then end without tearing down the sound server's connection.
-    static bool leftAThreadBehind();
 
 private:
     std::unique_ptr<CharacterParts> m_parts;

@@ -2,11 +2,9 @@
 target_sources(talvoro_character PRIVATE
     agent.cpp agent.h
     audiooutput.h
-    audiosinkworker.cpp audiosinkworker.h
     flitesynthesis.cpp flitesynthesis.h
     memoryaudiooutput.cpp memoryaudiooutput.h
     sinkaudiooutput.cpp sinkaudiooutput.h
-    speechaudio.cpp speechaudio.h
     speakingcharacter.cpp speakingcharacter.h
     speechclip.h
     speechsynthesis.h

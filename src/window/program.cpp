@@ -6,9 +6,6 @@
 
 #include <QApplication>
 
-#include <cstdio>
-#include <cstdlib>
-
 Program::Program(CharacterCollection &characters, RandomSource &random, FailureReporter &reporter,
                  Prompter *prompter, QObject *parent)
     : QObject(parent)
@@ -53,16 +50,7 @@ int Program::main(int &argc, char **argv, RandomSource &random,
     // The character's own window must not keep the program alive once the main window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    int status = ExitFailure;
-    {
-        const std::unique_ptr<CharacterCollection> characters =
-            makeCharacters ? makeCharacters() : std::make_unique<AgentControl>();
-        status = play(random, *characters);
-    }
-    if (AgentControl::leftAThreadBehind()) {
-        // Qt's sound server connection would be torn down under that thread, which aborts.
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    return status;
+    const std::unique_ptr<CharacterCollection> characters =
+        makeCharacters ? makeCharacters() : std::make_unique<AgentControl>();
+    return play(random, *characters);
 }

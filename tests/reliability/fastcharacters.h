@@ -43,7 +43,7 @@ private:
 class FastParts : public CharacterParts
 {
 public:
-    std::unique_ptr<AudioOutput> makeAudio() override
+    std::unique_ptr<AudioOutput> makeAudio(const CharacterFile &) override
     {
         auto audio = std::make_unique<DiscardingAudioOutput>();
         lastAudio = audio.get();
