@@ -9,7 +9,8 @@
 #             unfocused windows), as many X11 desktops are;
 #   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
 #             clients of XWayland, as on a GNOME or KDE Wayland session.
-# Sound, on a socket of our own, no card:
+# Sound, on a socket of our own, no card (sound.sh starts it, and kills and restarts it for
+# tests):
 #   pulseaudio  a PulseAudio server;
 #   pipewire    PipeWire with WirePlumber and its PulseAudio service, on a session bus of its
 #               own, with a client recording the default output's monitor all along (as a
@@ -35,7 +36,7 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/stop.sh" "$dir" 2>/dev/null || true
-rm -rf "$dir/xdg" "$dir/env" "$dir/capture.fifo" "$dir/pids"
+rm -rf "$dir/xdg" "$dir/state" "$dir/env" "$dir/capture.fifo" "$dir/pids"
 mkdir -m 700 "$dir/xdg"
 export XDG_RUNTIME_DIR="$dir/xdg"
 
@@ -113,44 +114,14 @@ weston)
 esac
 
 mkfifo "$dir/capture.fifo"
-sinks() {
-    pactl load-module module-pipe-sink sink_name=capture file="$dir/capture.fifo" \
-        format=s16le rate=16000 channels=1 >/dev/null
-    pactl load-module module-null-sink sink_name=quiet >/dev/null
-}
-case "$sound" in
-pulseaudio)
-    export PULSE_SERVER="unix:$dir/pulse.sock"
-    # No display: it would start a session bus through X11 and claim the server's bus name,
-    # which a test's own server then cannot have.
-    env -u DISPLAY pulseaudio --daemonize=yes -n --exit-idle-time=-1 --disallow-exit --use-pid-file=yes \
-        --log-target="file:$dir/pulse.log" \
-        --load="module-native-protocol-unix socket=$dir/pulse.sock auth-anonymous=1" \
-        --load="module-pipe-sink sink_name=capture file=$dir/capture.fifo format=s16le rate=16000 channels=1 use_system_clock_for_timing=yes" \
-        --load="module-null-sink sink_name=quiet"
-    wait_for PulseAudio pactl info
-    ;;
-pipewire)
-    # A bus of its own: WirePlumber finds PipeWire's parts through it.
-    dbus-daemon --session --fork --nopidfile --address="unix:path=$dir/bus" \
-        --print-pid=3 3>>"$dir/pids"
+rm -f "$dir/sound.pids"
+"$here/sound.sh" start "$dir" "$sound"
+if [ "$sound" = pipewire ]; then
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
     export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
-    spawn pipewire pipewire
-    wait_for PipeWire test -S "$XDG_RUNTIME_DIR/pipewire-0"
-    spawn wireplumber wireplumber
-    spawn pipewire-pulse pipewire-pulse
-    wait_for pipewire-pulse pactl info
-    sinks
-    wait_for "the capturing sink" sh -c 'pactl list short sinks | grep -q capture'
-    # Someone records all along: PipeWire then keeps the graph running, which is what
-    # changes how an idle stream behaves.
-    spawn recorder parecord --rate=16000 --channels=1 --latency-msec=20 \
-        -d capture.monitor /dev/null
-    ;;
-*) fail "unknown sound server $sound" ;;
-esac
-pactl set-default-sink quiet
+else
+    export PULSE_SERVER="unix:$dir/pulse.sock"
+fi
 
 {
     echo "export DISPLAY=$display"
@@ -159,6 +130,7 @@ pactl set-default-sink quiet
     echo "export TALVORO_SESSION_DIR=$dir"
     echo "export TALVORO_SESSION_SOUND=$sound"
     echo "export TALVORO_SESSION_DESKTOP=$desktop"
+    echo "export XDG_STATE_HOME=$dir/state"
     [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] && echo "export DBUS_SESSION_BUS_ADDRESS=$DBUS_SESSION_BUS_ADDRESS"
     [ -f "$dir/env.desktop" ] && cat "$dir/env.desktop"
 } >"$dir/env"

@@ -5,6 +5,11 @@ dir=${1:?usage: stop.sh DIR}
 if [ -f "$dir/xdg/pulse/pid" ]; then
     kill "$(cat "$dir/xdg/pulse/pid")" 2>/dev/null
 fi
+# The sound server's programs (sound.sh), newest first.
+if [ -f "$dir/sound.pids" ]; then
+    tac "$dir/sound.pids" | while read -r _ pid; do kill "$pid" 2>/dev/null; done
+    rm -f "$dir/sound.pids"
+fi
 # Everything else, newest first: the sound server's clients before the server, the
 # compositor before the display.
 if [ -f "$dir/pids" ]; then

@@ -7,6 +7,7 @@
 #include <QMutexLocker>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <utility>
 
@@ -39,6 +40,10 @@ public:
                 if (n > 0) {
                     QMutexLocker lock(&m_mutex);
                     m_data.append(buffer, n);
+                } else if (n == 0) {
+                    // No writer (the sound server is being restarted): the pipe reads as
+                    // ended at once until one comes back.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 }
             }
         });

@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "capturereader.h"
+#include "characterfile.h"
+#include "soundplayer.h"
+#include "speechclip.h"
+#include "speechmatch.h"
+#include "synthesiser.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// Long enough for a sound to be heard out after the server came back, on a busy machine.
+constexpr int EndWithinMs = 20'000;
+
+std::optional<QString> pactl(const QStringList &args)
+{
+    QProcess client;
+    client.start(QStringLiteral("pactl"), args);
+    if (!client.waitForFinished(10'000) || client.exitCode() != 0)
+        return std::nullopt;
+    return QString::fromUtf8(client.readAllStandardOutput());
+}
+
+// The session's sound server, killed or started again as tests/session/sound.sh does it.
+bool soundServer(const QString &command)
+{
+    return QProcess::execute(QStringLiteral(TALVORO_SESSION_SOUND_SCRIPT),
+                             { command, qEnvironmentVariable("TALVORO_SESSION_DIR") })
+        == 0;
+}
+
+// One stream's block of `pactl list sink-inputs`, for the stream whose media.name is name.
+QString streamNamed(const QString &name)
+{
+    const QStringList blocks = pactl({ QStringLiteral("list"), QStringLiteral("sink-inputs") })
+                                   .value_or(QString())
+                                   .split(QRegularExpression(QStringLiteral("\n(?=Sink Input #)")));
+    for (const QString &block : blocks) {
+        if (block.contains(QStringLiteral("media.name = \"%1\"").arg(name)))
+            return block;
+    }
+    return {};
+}
+
+QString streamProperty(const QString &block, const QString &key)
+{
+    const QRegularExpression line(
+        QStringLiteral("\\b%1 = \"([^\"]*)\"").arg(QRegularExpression::escape(key)));
+    return line.match(block).captured(1);
+}
+
+bool onPipeWire()
+{
+    return qEnvironmentVariable("TALVORO_SESSION_SOUND") == QLatin1String("pipewire");
+}
+
+SoundIdentity testIdentity()
+{
+    return { QStringLiteral("Talvoro"), QStringLiteral("org.talvoro.Talvoro"),
+             QStringLiteral("talvoro"), QStringLiteral("game"),
+             QStringLiteral("Zindrel speaking") };
+}
+
+/** @brief One sound played through a SoundPlayer, and what it reported. */
+class Playback
+{
+public:
+    explicit Playback(SoundPlayer &player)
+        : m_player(player)
+        , finished(&player, &SoundPlayer::finished)
+        , failed(&player, &SoundPlayer::failed)
+    {
+        m_clock.start();
+        QObject::connect(&player, &SoundPlayer::positionChanged, &player, [this](qint64 ms) {
+            positions.append({ m_clock.elapsed(), ms });
+        });
+    }
+    void play(const QByteArray &pcm)
+    {
+        m_player.begin();
+        m_player.append(pcm);
+        m_player.finish();
+    }
+    bool heardPast(qint64 ms, int withinMs)
+    {
+        return QTest::qWaitFor(
+            [&] { return !positions.isEmpty() && positions.constLast().second > ms; }, withinMs);
+    }
+    QString failure() const
+    {
+        return failed.isEmpty() ? QString() : failed.first().first().toString();
+    }
+
+    QList<std::pair<qint64, qint64>> positions; // (ms since the start, position in ms)
+
+private:
+    SoundPlayer &m_player;
+    QElapsedTimer m_clock;
+
+public:
+    QSignalSpy finished;
+    QSignalSpy failed;
+};
+
+} // namespace
+
+/**
+ * @brief What players' machines do to a sound server while the game speaks: outputs chosen,
+ * unplugged and put to sleep, the server restarted. Listened to at the capturing sink.
+ */
+class TestSoundEvents : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void mixerShowsTheGameAndRemembersItsVolume();
+    void followsTheDefaultOutput_data();
+    void followsTheDefaultOutput();
+    void playsOnWhenItsOutputIsRemoved_data();
+    void playsOnWhenItsOutputIsRemoved();
+    void outlivesARestartedServer_data();
+    void outlivesARestartedServer();
+    void sleepingOutputHoldsTheSoundBack();
+
+private:
+    // Whether heard holds all of clip; missingMs of it may be short of it.
+    static bool heardWhole(const QByteArray &heard, const QByteArray &clip, QString *why,
+                           int missingMs = 60);
+
+    CaptureReader m_capture;
+    SpeechClip m_short; // about a second
+    SpeechClip m_long;  // about five seconds
+    std::unique_ptr<SoundPlayer> m_player;
+};
+
+void TestSoundEvents::initTestCase()
+{
+    const QByteArray dir = qgetenv("TALVORO_SESSION_DIR");
+    QVERIFY2(!dir.isEmpty(), "runs only inside the test session");
+    QVERIFY(m_capture.start(dir + "/capture.fifo"));
+    srand(11);
+    m_short = Synthesiser::synthesise(QStringLiteral("forty two"), VoiceSettings());
+    m_long = Synthesiser::synthesise(
+        QStringLiteral("seven thousand three hundred fifty two, and then four hundred eighteen "
+                       "thousand six hundred and nine"),
+        VoiceSettings());
+    QVERIFY(m_long.durationMs() > 4000);
+}
+
+void TestSoundEvents::init()
+{
+    QVERIFY(setDefaultSink(QStringLiteral("capture")));
+    m_player = std::make_unique<SoundPlayer>(testIdentity(), SpeechClip::SampleRate, 1);
+    QString error;
+    QVERIFY2(m_player->waitForServer(5000, &error), qPrintable(error));
+    m_capture.take();
+}
+
+void TestSoundEvents::cleanup()
+{
+    m_player.reset();
+    // A test that failed midway leaves the server as it should be for the next.
+    if (!pactl({ QStringLiteral("info") }))
+        soundServer(QStringLiteral("restart"));
+    pactl({ QStringLiteral("suspend-sink"), QStringLiteral("capture"), QStringLiteral("0") });
+}
+
+void TestSoundEvents::cleanupTestCase()
+{
+    setDefaultSink(QStringLiteral("quiet"));
+    m_capture.stop();
+}
+
+bool TestSoundEvents::heardWhole(const QByteArray &heard, const QByteArray &clip, QString *why,
+                                 int missingMs)
+{
+    const double match = bestMatch(heard, clip);
+    const int extraMs = loudMs(heard) - loudMs(clip);
+    *why = QStringLiteral("match %1, %2 ms more sound than the clip").arg(match).arg(extraMs);
+    return match > 0.9 && extraMs <= 60 && extraMs >= -missingMs;
+}
+
+void TestSoundEvents::mixerShowsTheGameAndRemembersItsVolume()
+{
+    {
+        Playback playback(*m_player);
+        playback.play(m_long.pcm);
+        QVERIFY(playback.heardPast(200, 10'000));
+        const QString stream = streamNamed(QStringLiteral("Zindrel speaking"));
+        QVERIFY2(!stream.isEmpty(), "no stream of ours in pactl list sink-inputs");
+        QCOMPARE(streamProperty(stream, QStringLiteral("application.name")),
+                 QStringLiteral("Talvoro"));
+        QCOMPARE(streamProperty(stream, QStringLiteral("application.id")),
+                 QStringLiteral("org.talvoro.Talvoro"));
+        QCOMPARE(streamProperty(stream, QStringLiteral("application.icon_name")),
+                 QStringLiteral("talvoro"));
+        QCOMPARE(streamProperty(stream, QStringLiteral("media.role")), QStringLiteral("game"));
+        const QString index = stream.section(QLatin1Char('#'), 1).section(QLatin1Char('\n'), 0, 0);
+        QVERIFY(pactl({ QStringLiteral("set-sink-input-volume"), index, QStringLiteral("40%") }));
+        QTest::qWait(500); // the server's restore module takes note
+        m_player->stop();
+    }
+
+    // The next run: another client, another stream.
+    m_player = std::make_unique<SoundPlayer>(testIdentity(), SpeechClip::SampleRate, 1);
+    Playback again(*m_player);
+    again.play(m_long.pcm);
+    QVERIFY(again.heardPast(200, 10'000));
+    const QString stream = streamNamed(QStringLiteral("Zindrel speaking"));
+    const QString index = stream.section(QLatin1Char('#'), 1).section(QLatin1Char('\n'), 0, 0);
+    const bool remembered = stream.contains(QRegularExpression(QStringLiteral("Volume:.* 40%")));
+    // Back to full volume for the tests that listen, whatever happened.
+    pactl({ QStringLiteral("set-sink-input-volume"), index, QStringLiteral("100%") });
+    QTest::qWait(500);
+    QVERIFY2(remembered, qPrintable(stream));
+}
+
+void TestSoundEvents::followsTheDefaultOutput_data()
+{
+    QTest::addColumn<bool>("midSound");
+    QTest::newRow("chosen while silent") << false;
+    QTest::newRow("chosen mid-sound") << true;
+}
+
+void TestSoundEvents::followsTheDefaultOutput()
+{
+    QFETCH(bool, midSound);
+    QVERIFY(setDefaultSink(QStringLiteral("quiet")));
+    Playback playback(*m_player);
+    if (!midSound) {
+        // A sound on the old output first: what the next plays on is the question.
+        playback.play(m_short.pcm);
+        QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QVERIFY(setDefaultSink(QStringLiteral("capture")));
+        m_capture.take();
+        playback.play(m_short.pcm);
+        QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 2, EndWithinMs);
+        QTest::qWait(300);
+        QString why;
+        QVERIFY2(heardWhole(m_capture.take(), m_short.pcm, &why), qPrintable(why));
+    } else {
+        playback.play(m_long.pcm);
+        QVERIFY(playback.heardPast(1000, 10'000));
+        m_capture.take();
+        QVERIFY(setDefaultSink(QStringLiteral("capture")));
+        QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QTest::qWait(300);
+        const int heard = loudMs(m_capture.take());
+        QVERIFY2(heard > loudMs(m_long.pcm) / 3,
+                 qPrintable(QStringLiteral("%1 ms heard on the new output").arg(heard)));
+    }
+    QVERIFY2(playback.failed.isEmpty(), qPrintable(playback.failure()));
+}
+
+void TestSoundEvents::playsOnWhenItsOutputIsRemoved_data()
+{
+    QTest::addColumn<bool>("midSound");
+    QTest::newRow("unplugged mid-sound") << true;
+    QTest::newRow("unplugged between sounds") << false;
+}
+
+void TestSoundEvents::playsOnWhenItsOutputIsRemoved()
+{
+    QFETCH(bool, midSound);
+    // A headset: the default output while it is there.
+    const std::optional<QString> module =
+        pactl({ QStringLiteral("load-module"), QStringLiteral("module-null-sink"),
+                QStringLiteral("sink_name=headset") });
+    QVERIFY(module);
+    QVERIFY(QTest::qWaitFor([] { return setDefaultSink(QStringLiteral("headset")); }, 5000));
+    const auto unplug = [&] {
+        return pactl({ QStringLiteral("unload-module"), module->trimmed() }).has_value();
+    };
+
+    Playback playback(*m_player);
+    playback.play(m_long.pcm);
+    if (midSound) {
+        QVERIFY(playback.heardPast(1000, 10'000));
+        QVERIFY(unplug());
+    } else {
+        QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QVERIFY(unplug());
+        playback.play(m_long.pcm);
+    }
+    // Wherever the server took the sound, it is played out to its end, and the next follows.
+    QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), midSound ? 1 : 2, EndWithinMs);
+    QCOMPARE(playback.positions.constLast().second, qint64(m_long.durationMs()));
+    QVERIFY(setDefaultSink(QStringLiteral("capture")));
+    m_capture.take();
+    playback.play(m_short.pcm);
+    QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), midSound ? 2 : 3, EndWithinMs);
+    QTest::qWait(300);
+    QVERIFY2(playback.failed.isEmpty(), qPrintable(playback.failure()));
+    QString why;
+    QVERIFY2(heardWhole(m_capture.take(), m_short.pcm, &why), qPrintable(why));
+}
+
+void TestSoundEvents::outlivesARestartedServer_data()
+{
+    QTest::addColumn<bool>("midSound");
+    QTest::newRow("restarted mid-sound") << true;
+    QTest::newRow("restarted while idle, a sound asked for as it answers") << false;
+}
+
+void TestSoundEvents::outlivesARestartedServer()
+{
+    QFETCH(bool, midSound);
+    Playback playback(*m_player);
+    const SpeechClip &clip = midSound ? m_long : m_short;
+    if (midSound) {
+        playback.play(clip.pcm);
+        QVERIFY(playback.heardPast(800, 10'000));
+        QVERIFY(soundServer(QStringLiteral("kill")));
+        QTest::qWait(1000);
+        m_capture.take();
+        QVERIFY(soundServer(QStringLiteral("restart")));
+    } else {
+        QVERIFY(soundServer(QStringLiteral("kill")));
+        QTest::qWait(1000);
+        m_capture.take();
+        QProcess restart;
+        restart.start(QStringLiteral(TALVORO_SESSION_SOUND_SCRIPT),
+                      { QStringLiteral("restart"), qEnvironmentVariable("TALVORO_SESSION_DIR") });
+        QVERIFY(
+            QTest::qWaitFor([] { return pactl({ QStringLiteral("info") }).has_value(); }, 10'000));
+        playback.play(clip.pcm);
+        QVERIFY(restart.waitForFinished(20'000));
+    }
+    // The sound the server cut, or the one asked for while it was away, is heard whole. On
+    // PipeWire the capturing output is the restarted service's own and comes back with it, a
+    // moment after the server answers: its first few tens of milliseconds may be missed
+    // there, as no output on a player's machine is.
+    QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+    QTest::qWait(300);
+    QVERIFY2(playback.failed.isEmpty(), qPrintable(playback.failure()));
+    QString why;
+    QVERIFY2(heardWhole(m_capture.take(), clip.pcm, &why, onPipeWire() ? 120 : 60),
+             qPrintable(why));
+}
+
+void TestSoundEvents::sleepingOutputHoldsTheSoundBack()
+{
+    QVERIFY(
+        pactl({ QStringLiteral("suspend-sink"), QStringLiteral("capture"), QStringLiteral("1") }));
+    Playback playback(*m_player);
+    playback.play(m_short.pcm);
+    QTest::qWait(3000);
+    const qint64 sleptAt = playback.positions.isEmpty() ? 0 : playback.positions.constLast().second;
+    const int endedAsleep = playback.finished.count();
+    QVERIFY(
+        pactl({ QStringLiteral("suspend-sink"), QStringLiteral("capture"), QStringLiteral("0") }));
+    QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+    QTest::qWait(300);
+    QVERIFY2(playback.failed.isEmpty(), qPrintable(playback.failure()));
+    // PulseAudio keeps an output the player put to sleep asleep: nothing is heard meanwhile,
+    // and the clock says so. PipeWire wakes it for the first stream that plays on it.
+    if (!onPipeWire()) {
+        QCOMPARE(endedAsleep, 0);
+        QVERIFY2(sleptAt < 200, qPrintable(QStringLiteral("at %1 ms while asleep").arg(sleptAt)));
+    }
+    QString why;
+    QVERIFY2(heardWhole(m_capture.take(), m_short.pcm, &why), qPrintable(why));
+}
+
+QTEST_GUILESS_MAIN(TestSoundEvents)
+#include "tst_soundevents.moc"
