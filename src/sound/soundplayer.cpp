@@ -16,6 +16,10 @@ constexpr pa_usec_t TickUsec = 20 * PA_USEC_PER_MSEC;
 constexpr qint64 TimingEveryMs = 100;
 // The stream's buffer on the server: about this much is heard after it is handed over.
 constexpr pa_usec_t BufferUsec = 150 * PA_USEC_PER_MSEC;
+// Sound is handed over this far ahead of what has been heard, well beyond the buffer the
+// server asks to be kept full: a sound thread held up on a busy machine must not leave the
+// server short, which PipeWire's PulseAudio service answers by dropping what comes next.
+constexpr pa_usec_t AheadUsec = 2000 * PA_USEC_PER_MSEC;
 // After a lost connection, the next attempt; an attempt unanswered this long is tried anew.
 constexpr pa_usec_t RetryUsec = 100 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t AttemptUsec = 2000 * PA_USEC_PER_MSEC;
@@ -420,10 +424,14 @@ void SoundPlayer::Engine::feed()
 {
     if (!active || !stream || pa_stream_get_state(stream) != PA_STREAM_READY)
         return;
-    const size_t room = pa_stream_writable_size(stream);
-    if (room == size_t(-1))
+    const size_t asked = pa_stream_writable_size(stream);
+    if (asked == size_t(-1))
         return;
-    const qint64 n = std::min<qint64>(qint64(room), pcm.size() - written);
+    pa_usec_t heard = 0;
+    if (pa_stream_get_time(stream, &heard) < 0)
+        heard = 0;
+    const qint64 ahead = qint64(pa_usec_to_bytes(heard + AheadUsec, &spec)) - written;
+    const qint64 n = std::min<qint64>(std::max<qint64>(qint64(asked), ahead), pcm.size() - written);
     if (n <= 0)
         return;
     if (pa_stream_write(stream, pcm.constData() + written, size_t(n), nullptr, 0, PA_SEEK_RELATIVE)
