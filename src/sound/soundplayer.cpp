@@ -97,6 +97,7 @@ struct SoundPlayer::Engine
     void openStream();
     void dropStream();
     void feed();
+    qint64 heardUsec();
     void tick();
     void kick();
     void fail(const QString &message);
@@ -139,6 +140,7 @@ struct SoundPlayer::Engine
     pa_operation *timing = nullptr;
     qint64 timingAskedMs = 0;
     qint64 reportedMs = -1;
+    qint64 heardMaxUsec = 0; // the clock never runs back
 };
 
 SoundPlayer::Engine::Engine(SoundPlayer *owner, const SoundIdentity &identity, int sampleRate,
@@ -320,6 +322,7 @@ void SoundPlayer::Engine::openStream()
     written = 0;
     drained = false;
     reportedMs = -1;
+    heardMaxUsec = 0;
     timingAskedMs = 0;
     if (!stream) {
         streamBroken = true;
@@ -427,10 +430,8 @@ void SoundPlayer::Engine::feed()
     const size_t asked = pa_stream_writable_size(stream);
     if (asked == size_t(-1))
         return;
-    pa_usec_t heard = 0;
-    if (pa_stream_get_time(stream, &heard) < 0)
-        heard = 0;
-    const qint64 ahead = qint64(pa_usec_to_bytes(heard + AheadUsec, &spec)) - written;
+    const qint64 heard = std::max<qint64>(heardUsec(), 0);
+    const qint64 ahead = qint64(pa_usec_to_bytes(pa_usec_t(heard) + AheadUsec, &spec)) - written;
     const qint64 n = std::min<qint64>(std::max<qint64>(qint64(asked), ahead), pcm.size() - written);
     if (n <= 0)
         return;
@@ -441,6 +442,29 @@ void SoundPlayer::Engine::feed()
         return;
     }
     written += n;
+}
+
+qint64 SoundPlayer::Engine::heardUsec()
+{
+    // The server's clock as it last told it: what it has taken from the stream, less what its
+    // output still holds. Between its answers the time since is added, but only while it says
+    // it plays, and not for longer than an answer or two may take: libpulse's own
+    // interpolation runs on while the output sleeps, and a clock that stalls must show it.
+    const pa_timing_info *timing = pa_stream_get_timing_info(stream);
+    if (!timing || timing->read_index_corrupt)
+        return -1;
+    qint64 usec =
+        qint64(pa_bytes_to_usec(uint64_t(std::max<int64_t>(timing->read_index, 0)), &spec))
+        - qint64(timing->sink_usec);
+    if (timing->playing && !pa_stream_is_suspended(stream) && !pa_stream_is_corked(stream)) {
+        usec += qint64(timing->transport_usec)
+            + std::min<qint64>(qint64(pa_timeval_age(&timing->timestamp)),
+                               2 * TimingEveryMs * qint64(PA_USEC_PER_MSEC));
+    }
+    // Nothing can have been heard that was not handed over.
+    usec = std::min<qint64>(usec, qint64(pa_bytes_to_usec(uint64_t(written), &spec)));
+    heardMaxUsec = std::max(heardMaxUsec, usec);
+    return heardMaxUsec;
 }
 
 void SoundPlayer::Engine::kick()
@@ -492,12 +516,10 @@ void SoundPlayer::Engine::tick()
         timing = pa_stream_update_timing_info(stream, &Engine::onStreamAnswer, this);
     }
 
-    pa_usec_t usec = 0;
-    if (pa_stream_get_time(stream, &usec) < 0)
+    const qint64 heard = heardUsec();
+    if (heard < 0)
         return;
-    // Nothing can have been heard that was not handed over.
-    const qint64 handedMs = qint64(pa_bytes_to_usec(uint64_t(written), &spec) / PA_USEC_PER_MSEC);
-    const qint64 heardMs = std::min(qint64(usec / PA_USEC_PER_MSEC), handedMs);
+    const qint64 heardMs = heard / qint64(PA_USEC_PER_MSEC);
     const qint64 totalMs = qint64(pa_bytes_to_usec(uint64_t(pcm.size()), &spec) / PA_USEC_PER_MSEC);
     if (drained && (heardMs >= totalMs || now >= heardBy)) {
         if (reportedMs < totalMs)

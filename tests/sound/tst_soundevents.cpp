@@ -335,7 +335,8 @@ void TestSoundEvents::outlivesARestartedServer()
         QVERIFY(
             QTest::qWaitFor([] { return pactl({ QStringLiteral("info") }).has_value(); }, 10'000));
         playback.play(clip.pcm);
-        QVERIFY(restart.waitForFinished(20'000));
+        QVERIFY(restart.state() == QProcess::NotRunning || restart.waitForFinished(20'000));
+        QCOMPARE(restart.exitCode(), 0);
     }
     // The sound the server cut, or the one asked for while it was away, is heard whole. On
     // PipeWire the capturing output is the restarted service's own and comes back with it, a
