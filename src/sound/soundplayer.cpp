@@ -11,9 +11,10 @@ namespace {
 
 // How often a playing sound is looked after: fed, its position read, its end checked.
 constexpr pa_usec_t TickUsec = 20 * PA_USEC_PER_MSEC;
-// How often the server is asked for its playback clock while a sound plays; in between the
-// client interpolates. Each answer is also a sign of life.
-constexpr qint64 TimingEveryMs = 100;
+// How often the server is asked for its playback clock while a sound plays: each tick, as a
+// slow output takes sound in large blocks that no interpolation foresees. Each answer is also
+// a sign of life.
+constexpr qint64 TimingEveryMs = 20;
 // The stream's buffer on the server: about this much is heard after it is handed over.
 constexpr pa_usec_t BufferUsec = 150 * PA_USEC_PER_MSEC;
 // Sound is handed over this far ahead of what has been heard, well beyond the buffer the
@@ -447,9 +448,10 @@ void SoundPlayer::Engine::feed()
 qint64 SoundPlayer::Engine::heardUsec()
 {
     // The server's clock as it last told it: what it has taken from the stream, less what its
-    // output still holds. Between its answers the time since is added, but only while it says
-    // it plays, and not for longer than an answer or two may take: libpulse's own
-    // interpolation runs on while the output sleeps, and a clock that stalls must show it.
+    // output still holds. The time since its answer is added, but only while it says it plays,
+    // and no more than until the next answer is due: libpulse's own interpolation runs on
+    // while the output sleeps, and ahead of an output that takes sound in large blocks; a
+    // clock that stalls must show it.
     const pa_timing_info *timing = pa_stream_get_timing_info(stream);
     if (!timing || timing->read_index_corrupt)
         return -1;
@@ -459,7 +461,7 @@ qint64 SoundPlayer::Engine::heardUsec()
     if (timing->playing && !pa_stream_is_suspended(stream) && !pa_stream_is_corked(stream)) {
         usec += qint64(timing->transport_usec)
             + std::min<qint64>(qint64(pa_timeval_age(&timing->timestamp)),
-                               2 * TimingEveryMs * qint64(PA_USEC_PER_MSEC));
+                               TimingEveryMs * qint64(PA_USEC_PER_MSEC));
     }
     // Nothing can have been heard that was not handed over.
     usec = std::min<qint64>(usec, qint64(pa_bytes_to_usec(uint64_t(written), &spec)));

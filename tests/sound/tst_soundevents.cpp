@@ -6,8 +6,8 @@
 #include "speechmatch.h"
 #include "synthesiser.h"
 
-#include <QElapsedTimer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -77,9 +77,8 @@ public:
         , finished(&player, &SoundPlayer::finished)
         , failed(&player, &SoundPlayer::failed)
     {
-        m_clock.start();
         QObject::connect(&player, &SoundPlayer::positionChanged, &player, [this](qint64 ms) {
-            positions.append({ m_clock.elapsed(), ms });
+            positions.append({ CaptureReader::monotonicMs(), ms });
         });
     }
     void play(const QByteArray &pcm)
@@ -98,11 +97,10 @@ public:
         return failed.isEmpty() ? QString() : failed.first().first().toString();
     }
 
-    QList<std::pair<qint64, qint64>> positions; // (ms since the start, position in ms)
+    QList<std::pair<qint64, qint64>> positions; // (monotonic ms, position in ms)
 
 private:
     SoundPlayer &m_player;
-    QElapsedTimer m_clock;
 
 public:
     QSignalSpy finished;
@@ -132,6 +130,7 @@ private Q_SLOTS:
     void outlivesARestartedServer_data();
     void outlivesARestartedServer();
     void sleepingOutputHoldsTheSoundBack();
+    void positionIsWhatIsHeard();
 
 private:
     // Whether heard holds all of clip; missingMs of it may be short of it.
@@ -372,6 +371,70 @@ void TestSoundEvents::sleepingOutputHoldsTheSoundBack()
     }
     QString why;
     QVERIFY2(heardWhole(m_capture.take(), m_short.pcm, &why), qPrintable(why));
+}
+
+void TestSoundEvents::positionIsWhatIsHeard()
+{
+    // PipeWire with the graph's quantum forced to 8192 samples (170 ms at 48 kHz), as a slow
+    // output (Bluetooth, say) has it: the output takes the sound in large blocks, long after it
+    // was handed over. The capturing sink writes each block into its pipe as it plays it.
+    if (!onPipeWire()) {
+        QSKIP("PulseAudio's pipe sink writes its sound into the pipe ahead of its own clock, by "
+              "its latency: what arrives there is no measure of what the output plays");
+    }
+    const auto quantum = [](const char *samples) {
+        return QProcess::execute(QStringLiteral("pw-metadata"),
+                                 { QStringLiteral("-n"), QStringLiteral("settings"),
+                                   QStringLiteral("0"), QStringLiteral("clock.force-quantum"),
+                                   QString::fromLatin1(samples) })
+            == 0;
+    };
+    QVERIFY(quantum("8192"));
+    const auto restore = qScopeGuard([&] { quantum("0"); });
+    QTest::qWait(500);
+    m_capture.take();
+    Playback playback(*m_player);
+    playback.play(m_long.pcm);
+    QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+    QTest::qWait(500);
+    // One block of the sink's may take several reads of the pipe: reads a few ms apart are one.
+    QList<std::pair<qint64, qsizetype>> arrivals;
+    for (const auto &[at, end] : m_capture.arrivals()) {
+        if (!arrivals.isEmpty() && at - arrivals.constLast().first <= 5)
+            arrivals.last().second = end;
+        else
+            arrivals.append({ at, end });
+    }
+    const QByteArray heard = m_capture.take();
+    const SpeechMatch match = findSpeech(heard, m_long.pcm);
+    QVERIFY2(match.score > 0.9, qPrintable(QString::number(match.score)));
+
+    // What the output had played by a moment: all it had written to the pipe by then.
+    const auto heardAt = [&](qint64 t) -> std::optional<qint64> {
+        std::optional<qint64> heard;
+        for (const auto &[at, end] : arrivals) {
+            if (at > t)
+                break;
+            heard = (end / 2 - match.offset) / (SpeechClip::SampleRate / 1000);
+        }
+        return heard;
+    };
+    qint64 worst = 0;
+    QList<qint64> errors;
+    for (const auto &[at, ms] : playback.positions) {
+        if (ms < 300 || ms > m_long.durationMs() - 300)
+            continue;
+        if (const std::optional<qint64> played = heardAt(at)) {
+            errors << ms - *played;
+            if (std::abs(ms - *played) > std::abs(worst))
+                worst = ms - *played;
+        }
+    }
+    QVERIFY(errors.size() > 20);
+    std::sort(errors.begin(), errors.end());
+    qInfo("position minus what was heard, over %lld reports: median %lld ms, worst %lld ms",
+          qlonglong(errors.size()), errors.at(errors.size() / 2), worst);
+    QVERIFY2(std::abs(worst) <= 30, qPrintable(QStringLiteral("%1 ms off").arg(worst)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundEvents)

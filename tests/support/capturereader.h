@@ -3,6 +3,8 @@
 #define TALVORO_CAPTUREREADER_H
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -38,8 +40,10 @@ public:
                     continue;
                 const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
                 if (n > 0) {
+                    const qint64 now = monotonicMs();
                     QMutexLocker lock(&m_mutex);
                     m_data.append(buffer, n);
+                    m_arrivals.append({ now, m_data.size() });
                 } else if (n == 0) {
                     // No writer (the sound server is being restarted): the pipe reads as
                     // ended at once until one comes back.
@@ -62,7 +66,22 @@ public:
     QByteArray take()
     {
         QMutexLocker lock(&m_mutex);
+        m_arrivals.clear();
         return std::exchange(m_data, {});
+    }
+    // When each piece of what take() returns next came out of the pipe: (monotonic ms, bytes
+    // received by then).
+    QList<std::pair<qint64, qsizetype>> arrivals()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_arrivals;
+    }
+    // The monotonic clock arrivals() use, in ms (QElapsedTimer's).
+    static qint64 monotonicMs()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        return timer.msecsSinceReference();
     }
 
 private:
@@ -71,6 +90,7 @@ private:
     std::atomic_bool m_quit = false;
     QMutex m_mutex;
     QByteArray m_data;
+    QList<std::pair<qint64, qsizetype>> m_arrivals;
 };
 
 #endif
