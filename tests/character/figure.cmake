@@ -7,7 +7,10 @@ target_compile_definitions(tst_characterfile PRIVATE ${shipped_character})
 
 talvoro_add_test(animator SOURCES tst_animator.cpp LIBRARIES talvoro_character)
 
-talvoro_add_test(characterwindow SOURCES tst_characterwindow.cpp LIBRARIES talvoro_character)
+# The pointer tests ask the X display which window the pointer is over.
+find_package(X11 REQUIRED)
+talvoro_add_test(characterwindow SOURCES tst_characterwindow.cpp
+    LIBRARIES talvoro_character X11::xcb)
 target_compile_definitions(tst_characterwindow PRIVATE ${shipped_character})
 target_compile_definitions(tst_characterfile PRIVATE
     TALVORO_TINY_CHARACTER="${CMAKE_CURRENT_SOURCE_DIR}/tiny.acs")
