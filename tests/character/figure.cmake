@@ -19,9 +19,9 @@ target_compile_definitions(tst_characterfile PRIVATE
 talvoro_add_session_test(characterwindow_x11 pulseaudio $<TARGET_FILE:tst_characterwindow>)
 set_tests_properties(characterwindow_x11 PROPERTIES
     ENVIRONMENT QT_QPA_FONTDIR=/usr/share/fonts/truetype)
-# ... and on the desktops players have: a window manager with a compositor, and XWayland (an
-# X11 client there, as the game makes itself, though Qt would pick Wayland).
-foreach(stack openbox weston)
+# ... and on the desktops players have: a window manager with a compositor, GNOME's and KDE's,
+# and XWayland (an X11 client there, as the game makes itself, though Qt would pick Wayland).
+foreach(stack openbox weston mutter-x11 mutter-wayland kwin-x11 kwin-wayland)
     talvoro_add_session_test(characterwindow_${stack} ${stack}
         $<TARGET_FILE:tst_characterwindow>)
     set_tests_properties(characterwindow_${stack} PROPERTIES
