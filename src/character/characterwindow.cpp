@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QRegion>
+#include <QScreen>
 #include <QStyleHints>
 #include <QSurfaceFormat>
 
@@ -18,6 +19,7 @@
 #include <vector>
 #endif
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -274,8 +276,20 @@ void CharacterWindow::mouseMoveEvent(QMouseEvent *event)
             return;
         }
     }
-    if (m_drag == Drag::Dragging)
-        setPosition(m_placeAtPress + moved);
+    if (m_drag != Drag::Dragging)
+        return;
+    // Wholly on the screen the pointer is on: a character pushed past its edge is hard to take
+    // hold of again.
+    QPoint to = m_placeAtPress + moved;
+    const QScreen *on = QGuiApplication::screenAt(event->globalPosition().toPoint());
+    if (!on)
+        on = screen();
+    if (on) {
+        const QRect area = on->availableGeometry();
+        to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    }
+    setPosition(to);
 }
 
 void CharacterWindow::mouseReleaseEvent(QMouseEvent *event)

@@ -76,22 +76,42 @@ void nudgeNestedCompositor(const QString &display)
     QTest::qWait(200);
 }
 
+// The display whose pointer is the player's: under a nested mutter that is the outer display,
+// whose input the compositor passes on to its clients (its output lies at the outer display's
+// origin, at the same size, so coordinates are the same).
+QString pointerDisplay()
+{
+    return qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("mutter-wayland")
+        ? qEnvironmentVariable("TALVORO_SESSION_HOST_DISPLAY")
+        : QString();
+}
+
 // The top-level X window the real pointer is over at global, as the display picks it for a
-// click.
+// click; 0 when the pointer never got there.
 quint64 windowUnderPointerAt(QPoint global)
 {
     xdotool(
-        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) });
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) },
+        pointerDisplay());
     const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (!x11)
         return 0;
     xcb_connection_t *connection = x11->connection();
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
-    xcb_query_pointer_reply_t *reply =
-        xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
-    const quint64 child = reply ? reply->child : 0;
-    std::free(reply);
-    return child;
+    // Through a compositor the move reaches this display a moment later.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const bool there = reply && QPoint(reply->root_x, reply->root_y) == global;
+        const quint64 child = reply ? reply->child : 0;
+        std::free(reply);
+        if (there)
+            return child;
+        QTest::qWait(20);
+    } while (waited.elapsed() < 3000);
+    return 0;
 }
 
 // The screen as the player sees it. Under Weston that is what the compositor draws into its own
@@ -760,19 +780,23 @@ void TestCharacterWindow::pressingOnTheArtDragsIt_data()
 {
     QTest::addColumn<bool>("onArt");
     QTest::addColumn<QPoint>("by");
-    QTest::addColumn<bool>("drags");
-    QTest::newRow("dragged from the art") << true << QPoint(180, 120) << true;
-    QTest::newRow("dragged back and up") << true << QPoint(-150, -90) << true;
-    QTest::newRow("pressed and released") << true << QPoint() << false;
-    QTest::newRow("a tremble while clicking") << true << QPoint(2, 1) << false;
-    QTest::newRow("dragged from a transparent corner") << false << QPoint(180, 120) << false;
+    QTest::addColumn<QString>("lands");
+    QTest::newRow("dragged from the art") << true << QPoint(180, 120) << "moved by as much";
+    QTest::newRow("dragged back and down") << true << QPoint(-150, 90) << "moved by as much";
+    // It starts beside a window at the top left.
+    QTest::newRow("dragged past the screen's edges")
+        << true << QPoint(-5000, -5000) << "in the screen's corner";
+    QTest::newRow("pressed and released") << true << QPoint() << "where it was";
+    QTest::newRow("a tremble while clicking") << true << QPoint(2, 1) << "where it was";
+    QTest::newRow("dragged from a transparent corner")
+        << false << QPoint(180, 120) << "where it was";
 }
 
 void TestCharacterWindow::pressingOnTheArtDragsIt()
 {
     QFETCH(bool, onArt);
     QFETCH(QPoint, by);
-    QFETCH(bool, drags);
+    QFETCH(QString, lands);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect main(screen.topLeft() + QPoint(20, 20), QSize(300, 200));
     m_figure->setAvoidRect(main, {});
@@ -788,7 +812,11 @@ void TestCharacterWindow::pressingOnTheArtDragsIt()
         QTest::mouseMove(window(), at + by);
     const QPoint released = window()->position();
     QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
-    QCOMPARE(released, drags ? start + by : start);
+    const bool drags = lands != QLatin1String("where it was");
+    if (lands == QLatin1String("in the screen's corner"))
+        QCOMPARE(released, screen.topLeft());
+    else
+        QCOMPARE(released, drags ? start + by : start);
     QCOMPARE(window()->position(), released);
 
     // The main window settling a moment later: a character the player put somewhere stays
@@ -842,9 +870,9 @@ static const char *noRealX11Pointer()
         return "Needs a test desktop: tests/session/start.sh";
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return "Needs an X11 display";
-    if (qEnvironmentVariableIsSet("TALVORO_SESSION_HOST_DISPLAY"))
-        return "Under a nested Wayland compositor a synthetic X11 pointer never passes through "
-               "the compositor that picks the window for a real one";
+    if (qEnvironmentVariableIsSet("TALVORO_SESSION_HOST_DISPLAY") && pointerDisplay().isEmpty())
+        return "Weston shows XWayland's unmanaged windows away from their X11 place: a pointer "
+               "at their place would miss them";
     return nullptr;
 }
 
@@ -877,12 +905,12 @@ void TestCharacterWindow::clicksPassWhereNothingIsDrawn()
     const auto character = quint64(window()->winId());
     QVERIFY2(windowUnderPointerAt(place + corner) != character,
              "the character's transparent corner takes the pointer");
-    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") }, pointerDisplay());
     QTRY_COMPARE(button.presses, 1);
 
     // The art itself is the character's: a click there reaches nothing below, moves nothing.
     QCOMPARE(windowUnderPointerAt(place + art), character);
-    xdotool({ QStringLiteral("click"), QStringLiteral("1") });
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") }, pointerDisplay());
     QTest::qWait(300);
     QCOMPARE(button.presses, 1);
     QCOMPARE(window()->position(), place);
