@@ -45,9 +45,10 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/stop.sh" "$dir" 2>/dev/null || true
-rm -rf "$dir/xdg" "$dir/env" "$dir/env.desktop" "$dir/capture.fifo" "$dir/pids" "$dir/home"
+rm -rf "$dir/xdg" "$dir/env" "$dir/capture.fifo" "$dir/pids"
 mkdir -m 700 "$dir/xdg"
 export XDG_RUNTIME_DIR="$dir/xdg"
+rm -rf "$dir/env.desktop" "$dir/home"
 
 fail() { echo "start.sh: $*" >&2; exit 1; }
 # Runs a program in the background, noting its pid for stop.sh.
