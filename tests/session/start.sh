@@ -8,17 +8,16 @@
 #   openbox   the openbox window manager and the picom compositor with the rules of picom's
 #             sample configuration (shadows, fading, translucent tool tips, menus and
 #             unfocused windows), as many X11 desktops are;
-#   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
-#             clients of XWayland, as on a GNOME or KDE Wayland session;
 #   mutter-x11      GNOME's mutter as the X11 window manager and compositor;
 #   mutter-wayland  mutter as a Wayland compositor nested in Xvfb, with XWayland, as GNOME runs
-#                   on most Debian desktops;
+#                   on most Debian desktops (GNOME's and KDE's compositors run on a session bus
+#                   and with a home of their own, DIR/desktop-bus and DIR/home);
 #   kwin-x11        KDE's KWin as the X11 window manager and compositor (OpenGL on llvmpipe);
 #   kwin-wayland    KWin as a virtual Wayland compositor with XWayland. Debian gives its binary
 #                   a file capability that a container may refuse to execute: then the desktop
-#                   is not started, and its tests (through run.sh) are skipped, saying why.
-# GNOME's and KDE's compositors run on a session bus of their own (DIR/desktop-bus), with a home
-# of their own (DIR/home), so that nothing of the machine's own desktop reaches them.
+#                   is not started, and its tests (through run.sh) are skipped, saying why;
+#   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
+#             clients of XWayland, as on a GNOME or KDE Wayland session.
 # Sound, on a socket of our own, no card:
 #   pulseaudio  a PulseAudio server;
 #   pipewire    PipeWire with WirePlumber and its PulseAudio service, on a session bus of its
