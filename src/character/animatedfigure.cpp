@@ -66,6 +66,7 @@ AnimatedFigure::AnimatedFigure(const CharacterFile &file, Clock clock, quint32 s
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &AnimatedFigure::advance);
+    connect(m_window.get(), &CharacterWindow::dragStarted, this, &AnimatedFigure::takenByThePlayer);
 }
 
 AnimatedFigure::~AnimatedFigure() = default;
@@ -103,6 +104,7 @@ void AnimatedFigure::glideTo(QPoint topLeft, int durationMs)
 {
     refresh();
     bringToFront();
+    m_window->endDrag();
     const qint64 now = m_clock();
     m_placed = true;
     m_followUntil = -1;
@@ -127,6 +129,20 @@ void AnimatedFigure::bringToFront()
 {
     if (m_window->isVisible())
         m_window->raise();
+}
+
+// Where the player puts the character it stays, until the game moves it: it no longer follows
+// the main window, and a glide under way ends where the player took it (the game still hears
+// that it arrived, or it would wait for ever).
+void AnimatedFigure::takenByThePlayer()
+{
+    refresh();
+    m_followUntil = -1;
+    if (m_gliding) {
+        m_gliding = false;
+        m_animator.stopMoving(m_clock());
+    }
+    refresh();
 }
 
 void AnimatedFigure::halt()

@@ -43,6 +43,7 @@ public:
 
 private:
     void bringToFront();
+    void takenByThePlayer();
     QPoint firstPlace() const;
     QPoint clampOnScreen(QPoint topLeft) const;
     // Brings window and picture up to the clock's time without a signal.

@@ -3,17 +3,23 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPlatformSurfaceEvent>
 #include <QRegion>
+#include <QScreen>
+#include <QStyleHints>
 #include <QSurfaceFormat>
 
 #ifdef TALVORO_HAVE_XCB
+#include <xcb/shape.h>
 #include <xcb/xcb.h>
 
 #include <cstdlib>
+#include <vector>
 #endif
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +41,12 @@ xcb_atom_t internAtom(xcb_connection_t *connection, const QByteArray &name)
     return atom;
 }
 #endif
+
+// Where an image's drawn pixels are.
+QRegion drawnRegion(const QImage &image)
+{
+    return QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither)));
+}
 } // namespace
 
 CharacterWindow::CharacterWindow(const QByteArray &svg)
@@ -57,8 +69,10 @@ bool CharacterWindow::event(QEvent *event)
 {
     if (event->type() == QEvent::PlatformSurface
         && static_cast<QPlatformSurfaceEvent *>(event)->surfaceEventType()
-            == QPlatformSurfaceEvent::SurfaceCreated)
+            == QPlatformSurfaceEvent::SurfaceCreated) {
         dressForCompositors();
+        applyInputShape();
+    }
     return QRasterWindow::event(event);
 }
 
@@ -171,17 +185,122 @@ void CharacterWindow::updateMask()
     m_maskedFrame = m_frame;
     if (m_frame.elements.isEmpty())
         return;
-    // A compositor blends the transparent pixels with what lies below, edges smooth; cutting
-    // the window to the art as well would leave it jagged, and under XWayland a shape that
-    // changes from frame to frame leaves trails of the frames before.
-    if (isComposited()) {
-        if (!mask().isEmpty())
-            setMask(QRegion());
+    m_outline = drawnRegion(render(m_frame, 1.0));
+    if (!isComposited()) {
+        // Without a compositor a transparent pixel shows black: cut the window to the art, and
+        // input goes where the window is.
+        if (m_inputShaped) {
+            m_inputShaped = false;
+            applyInputShape();
+        }
+        setMask(m_outline);
         return;
     }
-    // Without a compositor a transparent pixel shows black: cut the window to the art.
-    const QImage image = render(m_frame, 1.0);
-    setMask(QRegion(QBitmap::fromImage(image.createAlphaMask(Qt::ThresholdAlphaDither))));
+#ifdef TALVORO_HAVE_XCB
+    if (x11Connection()) {
+        // A compositor blends the transparent pixels with what lies below, edges smooth; cutting
+        // the window to the art as well would leave it jagged, and under XWayland a shape that
+        // changes from frame to frame leaves trails of the frames before. Only where the
+        // pointer goes follows the art, or the transparent corners would take the clicks meant
+        // for what shows through them.
+        if (!mask().isEmpty())
+            setMask(QRegion());
+        m_inputShaped = true;
+        applyInputShape();
+        return;
+    }
+#endif
+    // A Wayland surface's mask is where its input goes; it cuts nothing from the picture.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        setMask(m_outline);
+}
+
+void CharacterWindow::applyInputShape()
+{
+#ifdef TALVORO_HAVE_XCB
+    xcb_connection_t *connection = x11Connection();
+    if (!connection || !handle())
+        return;
+    const auto id = xcb_window_t(winId());
+    if (!m_inputShaped) {
+        // No input shape of its own: input follows the window's bounding shape again.
+        xcb_shape_mask(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT, id, 0, 0, XCB_NONE);
+        xcb_flush(connection);
+        return;
+    }
+    // The display counts in device pixels; a scaled screen needs the outline drawn at its scale.
+    const qreal ratio = devicePixelRatio();
+    const QRegion native = ratio == 1.0 ? m_outline : drawnRegion(render(m_frame, ratio));
+    std::vector<xcb_rectangle_t> rectangles;
+    rectangles.reserve(native.rectCount());
+    for (const QRect &r : native) {
+        rectangles.push_back(
+            { qint16(r.x()), qint16(r.y()), quint16(r.width()), quint16(r.height()) });
+    }
+    xcb_shape_rectangles(connection, XCB_SHAPE_SO_SET, XCB_SHAPE_SK_INPUT,
+                         XCB_CLIP_ORDERING_UNSORTED, id, 0, 0, quint32(rectangles.size()),
+                         rectangles.data());
+    xcb_flush(connection);
+#endif
+}
+
+void CharacterWindow::mousePressEvent(QMouseEvent *event)
+{
+    // Only the art is the character; the display may still send what lands beside it (no
+    // input shape on this platform).
+    if (event->button() != Qt::LeftButton || !m_outline.contains(event->position().toPoint())) {
+        event->ignore();
+        return;
+    }
+    m_drag = Drag::Pressed;
+    m_pressedAt = event->globalPosition();
+    m_placeAtPress = position();
+}
+
+void CharacterWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_drag == Drag::None)
+        return;
+    // Global positions: the window moves under the pointer, its own coordinates with it.
+    const QPoint moved = (event->globalPosition() - m_pressedAt).toPoint();
+    if (m_drag == Drag::Pressed) {
+        // A hand that trembles while clicking moves nothing.
+        if (moved.manhattanLength() < QGuiApplication::styleHints()->startDragDistance())
+            return;
+        m_drag = Drag::Dragging;
+        Q_EMIT dragStarted();
+        // A Wayland client cannot place its own window; the compositor moves it if it will.
+        if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+            m_drag = Drag::None;
+            startSystemMove();
+            return;
+        }
+    }
+    if (m_drag != Drag::Dragging)
+        return;
+    // Wholly on the screen the pointer is on: a character pushed past its edge is hard to take
+    // hold of again.
+    QPoint to = m_placeAtPress + moved;
+    const QScreen *on = QGuiApplication::screenAt(event->globalPosition().toPoint());
+    if (!on)
+        on = screen();
+    if (on) {
+        const QRect area = on->availableGeometry();
+        to.setX(std::clamp(to.x(), area.left(), std::max(area.left(), area.right() + 1 - width())));
+        to.setY(std::clamp(to.y(), area.top(), std::max(area.top(), area.bottom() + 1 - height())));
+    }
+    setPosition(to);
+}
+
+void CharacterWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        m_drag = Drag::None;
+}
+
+void CharacterWindow::endDrag()
+{
+    m_drag = Drag::None;
 }
 
 void CharacterWindow::paintEvent(QPaintEvent *)

@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QProcess>
 #include <QRasterWindow>
@@ -16,10 +17,14 @@
 #include <QTest>
 #include <QTimer>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <optional>
 
 namespace {
-// A window in one colour for the character to stand on, as it stands on the game's window.
+// A window in one colour for the character to stand on, as it stands on the game's window; it
+// counts the clicks it gets, as a button would.
 class PlainWindow : public QRasterWindow
 {
 public:
@@ -27,11 +32,14 @@ public:
         : m_colour(colour)
     { }
 
+    int presses = 0;
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter(this).fillRect(QRect(QPoint(), size()), m_colour);
     }
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
 
 private:
     QColor m_colour;
@@ -41,23 +49,69 @@ private:
 // showing windows long gone and none of the new ones. A pointer move on its output makes it
 // present the screen as it stands; the pointer ends in the same bottom-right corner every time,
 // so that it looks the same in every shot.
-void nudgeNestedCompositor(const QString &display)
+// xdotool on a display (the test's own when none is named): its output, split at spaces.
+QStringList xdotool(const QStringList &arguments, const QString &display = {})
 {
-    const auto xdotool = [&display](const QStringList &arguments) {
-        QProcess process;
+    QProcess process;
+    if (!display.isEmpty()) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         process.setProcessEnvironment(env);
-        process.start(QStringLiteral("xdotool"), arguments);
-        process.waitForFinished(10000);
-        return QString::fromLatin1(process.readAllStandardOutput()).split(QLatin1Char(' '));
-    };
-    const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") });
+    }
+    process.start(QStringLiteral("xdotool"), arguments);
+    process.waitForFinished(10000);
+    return QString::fromLatin1(process.readAllStandardOutput())
+        .simplified()
+        .split(QLatin1Char(' '));
+}
+
+void nudgeNestedCompositor(const QString &display)
+{
+    const QStringList size = xdotool({ QStringLiteral("getdisplaygeometry") }, display);
     const int right = size.value(0).toInt() - 1;
-    const int bottom = size.value(1).trimmed().toInt() - 1;
+    const int bottom = size.value(1).toInt() - 1;
     xdotool({ QStringLiteral("mousemove"), QString::number(right - 1), QString::number(bottom - 1),
-              QStringLiteral("mousemove"), QString::number(right), QString::number(bottom) });
+              QStringLiteral("mousemove"), QString::number(right), QString::number(bottom) },
+            display);
     QTest::qWait(200);
+}
+
+// The display whose pointer is the player's: under a nested mutter that is the outer display,
+// whose input the compositor passes on to its clients (its output lies at the outer display's
+// origin, at the same size, so coordinates are the same).
+QString pointerDisplay()
+{
+    return qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("mutter-wayland")
+        ? qEnvironmentVariable("TALVORO_SESSION_HOST_DISPLAY")
+        : QString();
+}
+
+// The top-level X window the real pointer is over at global, as the display picks it for a
+// click; 0 when the pointer never got there.
+quint64 windowUnderPointerAt(QPoint global)
+{
+    xdotool(
+        { QStringLiteral("mousemove"), QString::number(global.x()), QString::number(global.y()) },
+        pointerDisplay());
+    const auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11)
+        return 0;
+    xcb_connection_t *connection = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    // Through a compositor the move reaches this display a moment later.
+    QElapsedTimer waited;
+    waited.start();
+    do {
+        xcb_query_pointer_reply_t *reply =
+            xcb_query_pointer_reply(connection, xcb_query_pointer(connection, root), nullptr);
+        const bool there = reply && QPoint(reply->root_x, reply->root_y) == global;
+        const quint64 child = reply ? reply->child : 0;
+        std::free(reply);
+        if (there)
+            return child;
+        QTest::qWait(20);
+    } while (waited.elapsed() < 3000);
+    return 0;
 }
 
 // The screen as the player sees it. Under Weston that is what the compositor draws into its own
@@ -228,10 +282,19 @@ private Q_SLOTS:
     void glideLandsOnTheTargetKeptOnScreen();
     void haltStopsAGlideWhereItIs();
     void mouthFollowsTheSpeech();
+    void pressingOnTheArtDragsIt_data();
+    void pressingOnTheArtDragsIt();
+    void dragEndsAGlideWhereThePlayerPutsIt();
+    void clicksPassWhereNothingIsDrawn();
+    void realPointerDragsItAndTheGameStillLeads();
 
 private:
     CharacterWindow *window() const { return static_cast<CharacterWindow *>(m_figure->window()); }
     void appearAtOnce();
+    // A point of the current frame well inside the art, and one near the top left corner well
+    // away from it, in the window's coordinates.
+    QPoint onTheArt() const;
+    QPoint clearOfTheArt() const;
     // Whether the screen shows the current frame at topLeft as art against the screenshot
     // taken before it came, and nothing where it stood earlier; says what it saw when not.
     enum class Seen { Art, NotArt, Nothing };
@@ -317,17 +380,16 @@ void TestCharacterWindow::closingTheMainWindowIsClosingTheLast()
 void TestCharacterWindow::outlineFollowsTheArt()
 {
     appearAtOnce();
-    const QRegion mask = window()->mask();
+    const QRegion outline = window()->outline();
     const QRect whole(QPoint(), window()->size());
-    if (CharacterWindow::isComposited()) {
-        // The compositor blends the art's own transparency; a shape would only cut its edges.
-        QVERIFY(mask.isEmpty());
-        return;
-    }
-    QVERIFY(!mask.isEmpty());
-    QVERIFY(mask != QRegion(whole));
-    QVERIFY(!mask.contains(QPoint(0, 0)));
-    QVERIFY(mask.contains(whole.center()));
+    QVERIFY(!outline.isEmpty());
+    QVERIFY(outline != QRegion(whole));
+    QVERIFY(!outline.contains(QPoint(0, 0)));
+    QVERIFY(outline.contains(whole.center()));
+    // The compositor blends the art's own transparency, a shape would only cut its edges: the
+    // outline is where the pointer goes, not what is shown. Without one it is both.
+    const bool composited = CharacterWindow::isComposited();
+    QCOMPARE(window()->mask(), composited ? QRegion() : outline);
 
     // Painted at twice the pixels for a high-density screen: same outline, no transparent
     // seams inside the figure.
@@ -338,7 +400,8 @@ void TestCharacterWindow::outlineFollowsTheArt()
 
     // Moving changes the outline (arms up, leaning) and the mask with it.
     m_figure->glideTo(window()->position() + QPoint(-100, 0), 1000);
-    QVERIFY(window()->mask() != mask);
+    QVERIFY(window()->outline() != outline);
+    QCOMPARE(window()->mask(), composited ? QRegion() : window()->outline());
 }
 
 void TestCharacterWindow::repaintsOnlyWhenThePictureChanges()
@@ -693,6 +756,195 @@ void TestCharacterWindow::mouthFollowsTheSpeech()
     m_figure->setSpeechPosition(150);
     m_figure->halt();
     QVERIFY(window()->frame().elements.contains(a.mouthClosed));
+}
+
+QPoint TestCharacterWindow::onTheArt() const
+{
+    const QRegion inner = window()->outline().intersected(
+        QRect(QPoint(), window()->size()).adjusted(40, 40, -40, -40));
+    return inner.isEmpty() ? QPoint() : inner.boundingRect().center();
+}
+
+QPoint TestCharacterWindow::clearOfTheArt() const
+{
+    const QRegion outline = window()->outline();
+    for (int d = 4; d < 60; ++d) {
+        const QRect around(d - 4, d - 4, 9, 9);
+        if (!outline.intersects(around))
+            return QPoint(d, d);
+    }
+    return QPoint();
+}
+
+void TestCharacterWindow::pressingOnTheArtDragsIt_data()
+{
+    QTest::addColumn<bool>("onArt");
+    QTest::addColumn<QPoint>("by");
+    QTest::addColumn<QString>("lands");
+    QTest::newRow("dragged from the art") << true << QPoint(180, 120) << "moved by as much";
+    QTest::newRow("dragged back and down") << true << QPoint(-150, 90) << "moved by as much";
+    // It starts beside a window at the top left.
+    QTest::newRow("dragged past the screen's edges")
+        << true << QPoint(-5000, -5000) << "in the screen's corner";
+    QTest::newRow("pressed and released") << true << QPoint() << "where it was";
+    QTest::newRow("a tremble while clicking") << true << QPoint(2, 1) << "where it was";
+    QTest::newRow("dragged from a transparent corner")
+        << false << QPoint(180, 120) << "where it was";
+}
+
+void TestCharacterWindow::pressingOnTheArtDragsIt()
+{
+    QFETCH(bool, onArt);
+    QFETCH(QPoint, by);
+    QFETCH(QString, lands);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect main(screen.topLeft() + QPoint(20, 20), QSize(300, 200));
+    m_figure->setAvoidRect(main, {});
+    appearAtOnce();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    const QPoint start = window()->position();
+    const QPoint at = onArt ? onTheArt() : clearOfTheArt();
+    QVERIFY(!at.isNull());
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    if (!by.isNull())
+        QTest::mouseMove(window(), at + by);
+    const QPoint released = window()->position();
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    const bool drags = lands != QLatin1String("where it was");
+    if (lands == QLatin1String("in the screen's corner"))
+        QCOMPARE(released, screen.topLeft());
+    else
+        QCOMPARE(released, drags ? start + by : start);
+    QCOMPARE(window()->position(), released);
+
+    // The main window settling a moment later: a character the player put somewhere stays
+    // there, one left alone still follows it.
+    m_now += 200;
+    const QRect settled = main.translated(0, 150);
+    m_figure->setAvoidRect(settled, {});
+    if (drags)
+        QCOMPARE(window()->position(), released);
+    else
+        QVERIFY(window()->position() != start && !window()->geometry().intersects(settled));
+
+    // The game's next move takes it where the game asks, dragged or not.
+    const QPoint target = screen.center();
+    m_figure->glideTo(target, 0);
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(window()->position(), target);
+}
+
+void TestCharacterWindow::dragEndsAGlideWhereThePlayerPutsIt()
+{
+    appearAtOnce();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    const QPoint start = window()->position();
+    m_figure->glideTo(start + QPoint(-300, 200), 2000);
+    m_now += 700;
+    m_figure->advance();
+    const QPoint at = onTheArt();
+    QVERIFY(!at.isNull());
+    const QPoint grabbed = window()->position();
+    QTest::mousePress(window(), Qt::LeftButton, {}, at);
+    QTest::mouseMove(window(), at + QPoint(100, 50));
+    QTest::mouseRelease(window(), Qt::LeftButton, {}, at);
+    const QPoint put = grabbed + QPoint(100, 50);
+    QCOMPARE(window()->position(), put);
+
+    // The game, waiting for the end of its move, hears of it; the glide moves it no further.
+    QTRY_COMPARE(arrived.size(), 1);
+    m_now += 5000;
+    m_figure->advance();
+    QCOMPARE(window()->position(), put);
+    QCOMPARE(m_figure->animator().state(), Animator::State::Idle);
+}
+
+// Why a test that needs the real pointer of an X11 display cannot run here, if it cannot: what
+// a click hits is the display's (and the compositor's) choice, not the application's.
+static const char *noRealX11Pointer()
+{
+    if (qEnvironmentVariableIsEmpty("TALVORO_SESSION_DESKTOP"))
+        return "Needs a test desktop: tests/session/start.sh";
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return "Needs an X11 display";
+    if (qEnvironmentVariableIsSet("TALVORO_SESSION_HOST_DISPLAY") && pointerDisplay().isEmpty())
+        return "Weston shows XWayland's unmanaged windows away from their X11 place: a pointer "
+               "at their place would miss them";
+    return nullptr;
+}
+
+void TestCharacterWindow::clicksPassWhereNothingIsDrawn()
+{
+    if (const char *why = noRealX11Pointer())
+        QSKIP(why);
+    // A button the character's transparent corner overlaps.
+    PlainWindow button(QColor(200, 60, 60));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    button.setGeometry(QRect(screen.topLeft() + QPoint(300, 250), QSize(200, 120)));
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    // Where the window manager put it, frame and all.
+    QTest::qWait(300);
+    const QPoint buttonCentre = button.mapToGlobal(QPoint(100, 60));
+
+    appearAtOnce();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    const QPoint corner = clearOfTheArt();
+    const QPoint art = onTheArt();
+    QVERIFY(!corner.isNull() && !art.isNull());
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    m_figure->glideTo(buttonCentre - corner, 0);
+    QVERIFY(arrived.wait(5000));
+    const QPoint place = window()->position();
+    QCOMPARE(place, buttonCentre - corner);
+    QTest::qWait(300);
+
+    const auto character = quint64(window()->winId());
+    QVERIFY2(windowUnderPointerAt(place + corner) != character,
+             "the character's transparent corner takes the pointer");
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") }, pointerDisplay());
+    QTRY_COMPARE(button.presses, 1);
+
+    // The art itself is the character's: a click there reaches nothing below, moves nothing.
+    QCOMPARE(windowUnderPointerAt(place + art), character);
+    xdotool({ QStringLiteral("click"), QStringLiteral("1") }, pointerDisplay());
+    QTest::qWait(300);
+    QCOMPARE(button.presses, 1);
+    QCOMPARE(window()->position(), place);
+}
+
+void TestCharacterWindow::realPointerDragsItAndTheGameStillLeads()
+{
+    if (const char *why = noRealX11Pointer())
+        QSKIP(why);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    m_figure->setAvoidRect(QRect(screen.topLeft() + QPoint(20, 20), QSize(300, 200)), {});
+    appearAtOnce();
+    QVERIFY(QTest::qWaitForWindowExposed(window()));
+    QTest::qWait(300);
+    const QPoint start = window()->position();
+    const QPoint grip = start + onTheArt();
+    const QPoint by(180, 120);
+    QCOMPARE(windowUnderPointerAt(grip), quint64(window()->winId()));
+    // In steps, as a hand moves, then the rest of the way.
+    const QPoint step = grip + by / 3;
+    xdotool({ QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove"),
+              QString::number(step.x()), QString::number(step.y()), QStringLiteral("sleep"),
+              QStringLiteral("0.1"), QStringLiteral("mousemove"),
+              QString::number(grip.x() + by.x()), QString::number(grip.y() + by.y()),
+              QStringLiteral("sleep"), QStringLiteral("0.1"), QStringLiteral("mouseup"),
+              QStringLiteral("1") });
+    QTRY_COMPARE(window()->position(), start + by);
+
+    // The game's next move still takes it where the game asks.
+    QSignalSpy arrived(m_figure.get(), &Figure::arrived);
+    const QPoint target = screen.topLeft() + QPoint(60, 300);
+    m_figure->glideTo(target, 0);
+    QVERIFY(arrived.wait(5000));
+    QCOMPARE(window()->position(), target);
 }
 
 QTEST_MAIN(TestCharacterWindow)

@@ -1,12 +1,21 @@
 #!/usr/bin/env bash
 # Starts a private desktop for the tests and writes the environment that reaches them into
 # DIR/env. Stop everything with stop.sh DIR.
-#   start.sh DIR [--sound pulseaudio|pipewire] [--desktop bare|openbox|weston] [--screen WxH]
+#   start.sh DIR [--sound pulseaudio|pipewire] [--screen WxH]
+#            [--desktop bare|openbox|weston|mutter-x11|mutter-wayland|kwin-x11|kwin-wayland]
 #
 # Display: Xvfb, bare (nothing moves or decorates a window) or with a desktop on it:
 #   openbox   the openbox window manager and the picom compositor with the rules of picom's
 #             sample configuration (shadows, fading, translucent tool tips, menus and
 #             unfocused windows), as many X11 desktops are;
+#   mutter-x11      GNOME's mutter as the X11 window manager and compositor;
+#   mutter-wayland  mutter as a Wayland compositor nested in Xvfb, with XWayland, as GNOME runs
+#                   on most Debian desktops (GNOME's and KDE's compositors run on a session bus
+#                   and with a home of their own, DIR/desktop-bus and DIR/home);
+#   kwin-x11        KDE's KWin as the X11 window manager and compositor (OpenGL on llvmpipe);
+#   kwin-wayland    KWin as a virtual Wayland compositor with XWayland. Debian gives its binary
+#                   a file capability that a container may refuse to execute: then the desktop
+#                   is not started, and its tests (through run.sh) are skipped, saying why;
 #   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
 #             clients of XWayland, as on a GNOME or KDE Wayland session.
 # Sound, on a socket of our own, no card (sound.sh starts it, and kills and restarts it for
@@ -19,7 +28,7 @@
 # what is played as 16 kHz mono s16le in real time, and "quiet", a null sink that never blocks.
 # "quiet" is the default; a test that listens switches to "capture" with pactl.
 set -euo pipefail
-dir=${1:?usage: start.sh DIR [--sound pulseaudio|pipewire] [--desktop bare|openbox|weston]}
+dir=${1:?usage: start.sh DIR [--sound pulseaudio|pipewire] [--desktop NAME] [--screen WxH]}
 shift
 sound=pulseaudio
 desktop=bare
@@ -39,6 +48,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$dir/xdg" "$dir/state" "$dir/env" "$dir/capture.fifo" "$dir/pids"
 mkdir -m 700 "$dir/xdg"
 export XDG_RUNTIME_DIR="$dir/xdg"
+rm -rf "$dir/env.desktop" "$dir/home"
 
 fail() { echo "start.sh: $*" >&2; exit 1; }
 # Runs a program in the background, noting its pid for stop.sh.
@@ -57,6 +67,41 @@ wait_for() { # what command...
     done
     fail "$what did not start (logs in $dir)"
 }
+
+# The desktop's own session bus and home, for GNOME's and KDE's compositors.
+desktop_bus() {
+    mkdir -p "$dir/home/.config"
+    dbus-daemon --session --fork --nopidfile --address="unix:path=$dir/desktop-bus" \
+        --print-pid=3 3>>"$dir/pids"
+    desktop_env=(env "HOME=$dir/home" "XDG_CONFIG_HOME=$dir/home/.config"
+        "DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/desktop-bus")
+}
+# Waits for a nested compositor's command to write the environment its clients get, and takes
+# XWayland's display from it; the composited screen is seen on Xvfb's display.
+take_nested_display() { # what
+    wait_for "$1" test -s "$dir/nested.env"
+    # shellcheck disable=SC1091
+    . "$dir/nested.env"
+    [ -n "${NESTED_DISPLAY:-}" ] || fail "$1 started no XWayland (see $dir/$1.log)"
+    {
+        echo "export TALVORO_SESSION_HOST_DISPLAY=$display"
+        echo "export WAYLAND_DISPLAY=$NESTED_WAYLAND_DISPLAY"
+        [ -n "${NESTED_XAUTHORITY:-}" ] && echo "export XAUTHORITY=$NESTED_XAUTHORITY"
+    } >"$dir/env.desktop"
+    display=$NESTED_DISPLAY
+    export DISPLAY=$display
+    [ -n "${NESTED_XAUTHORITY:-}" ] && export XAUTHORITY=$NESTED_XAUTHORITY
+    wait_for XWayland xdpyinfo
+}
+# The command a nested compositor runs: it notes the environment its clients get, and stays.
+cat >"$dir/nested.sh" <<SCRIPT
+echo "NESTED_DISPLAY=\$DISPLAY NESTED_WAYLAND_DISPLAY=\$WAYLAND_DISPLAY NESTED_XAUTHORITY=\${XAUTHORITY:-}" \
+    >"$dir/nested.env.new"
+echo \$\$ >>"$dir/pids"
+mv "$dir/nested.env.new" "$dir/nested.env"
+exec sleep infinity
+SCRIPT
+rm -f "$dir/nested.env"
 
 # Display: let Xvfb pick a free number and tell it back.
 exec 3>"$dir/display.num"
@@ -109,6 +154,44 @@ weston)
     export DISPLAY=$display
     wait_for XWayland xdpyinfo
     echo "export WAYLAND_DISPLAY=wayland-talvoro" >>"$dir/env.desktop"
+    ;;
+mutter-x11)
+    desktop_bus
+    spawn mutter "${desktop_env[@]}" MUTTER_DEBUG_DISABLE_ANIMATIONS=1 \
+        mutter --x11 --replace --sm-disable
+    wait_for mutter "${desktop_env[@]}" gdbus wait --session --timeout 1 \
+        org.gnome.Mutter.IdleMonitor
+    ;;
+mutter-wayland)
+    desktop_bus
+    spawn mutter "${desktop_env[@]}" MUTTER_DEBUG_DISABLE_ANIMATIONS=1 \
+        "MUTTER_DEBUG_DUMMY_MODE_SPECS=$screen" \
+        mutter --wayland --nested --sm-disable --wayland-display wayland-talvoro \
+        -- sh "$dir/nested.sh"
+    take_nested_display mutter
+    ;;
+kwin-x11)
+    desktop_bus
+    spawn kwin "${desktop_env[@]}" QT_QPA_PLATFORM=xcb KWIN_COMPOSE=O2 kwin_x11 --replace
+    wait_for "KWin's compositing" sh -c '"$@" | grep -q true' _ "${desktop_env[@]}" \
+        gdbus call --session --dest org.kde.KWin --object-path /Compositor \
+        --method org.freedesktop.DBus.Properties.Get org.kde.kwin.Compositing active
+    ;;
+kwin-wayland)
+    # Debian's kwin_wayland carries a file capability; where it may not be granted, exec fails.
+    if ! kwin_wayland --version >/dev/null 2>"$dir/kwin-check.log"; then
+        reason="kwin_wayland cannot be executed here: $(head -c 300 "$dir/kwin-check.log" | tr '\n' ' ')"
+        echo "export TALVORO_SESSION_SKIP=\"$(printf %s "$reason" | tr -d '"$`\\')\"" >"$dir/env.desktop"
+        echo "start.sh: $reason; the tests on this desktop are skipped" >&2
+    else
+        desktop_bus
+        spawn kwin "${desktop_env[@]}" kwin_wayland --virtual --xwayland --no-lockscreen \
+            --width "${screen%x*}" --height "${screen#*x}" --socket wayland-talvoro \
+            "sh $dir/nested.sh"
+        take_nested_display kwin
+        # A virtual output shows nowhere: screenshots are of XWayland's root window.
+        sed -i '/TALVORO_SESSION_HOST_DISPLAY/d' "$dir/env.desktop"
+    fi
     ;;
 *) fail "unknown desktop $desktop" ;;
 esac

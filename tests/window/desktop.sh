@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The real program under a window manager: where the character first stands, and what the window
 # manager is asked to offer on the game's windows. Usage: desktop.sh PATH/TO/talvoro
-# Needs the session's environment (tests/session/run.sh) with a window manager (openbox), and
-# the pictures and the character file beside the program.
+# Needs the session's environment (tests/session/run.sh) with an X11 window manager (openbox,
+# mutter or KWin), and the pictures and the character file beside the program.
 #   - The character stands clear of the main window's frame once the window manager has placed
 #     it; on a screen too small for that (at twice the scale), on none of its controls.
 #   - The main window offers no maximising; the "Correct Password" box is wide enough for its
@@ -79,7 +79,7 @@ read -r ml mt mr mb < <(rect "$main" frame)
 # openbox's title bar holds up to four buttons beside the title, each as wide as the bar is
 # high: the title needs at least as much again.
 read -r _ _ bar _ < <(xprop -id "$box" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
-[ $((br - bl + 1)) -ge $((8 * bar)) ] || fail "the box is $((br - bl + 1)) wide: no room for its title"
+[ "$TALVORO_SESSION_DESKTOP" != openbox ] || [ $((br - bl + 1)) -ge $((8 * bar)) ] || fail "the box is $((br - bl + 1)) wide: no room for its title"
 dx=$(((bl + br) - (ml + mr))) dy=$(((bt + bb) - (mt + mb)))
 [ "${dx#-}" -le 4 ] && [ "${dy#-}" -le 4 ] \
     || fail "the box ($bl $bt $br $bb) is not centred on the main window ($ml $mt $mr $mb)"
@@ -92,12 +92,14 @@ stop
 
 # Twice the scale: the window is larger than the screen, and the character stands on it, on
 # none of the controls: not on the title bar, not on the column of buttons and options on the
-# right (from 552 pixels in), not on the row of the password box (from 480 pixels down).
+# right (from 560 pixels in, where options, buttons and boxes begin: the status labels at 552 are
+# hidden, and the centred SCORE caption there shows nothing so far left), not on the row of the
+# password box (from 480 pixels down).
 start 2
 read -r fl ft fr fb < <(rect "$main" frame)
 read -r cx cy cr cb < <(rect "$main")
 standing=$(rect "$character")
-for control in "$fl $ft $fr $((cy - 1))" "$((cx + 2 * 552)) $cy $cr $cb" "$cx $((cy + 2 * 480)) $cr $cb"; do
+for control in "$fl $ft $fr $((cy - 1))" "$((cx + 2 * 560)) $cy $cr $cb" "$cx $((cy + 2 * 480)) $cr $cb"; do
     intersects "$standing" "$control" && fail "at twice the scale the character ($standing) covers controls ($control)"
 done
 stop
