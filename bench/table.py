@@ -37,7 +37,7 @@ for line in (out / "launch.txt").read_text().splitlines():
 bare, quiet, ours = launch["bench_barewindow"], launch["bench_quietprogram"], launch["talvoro"]
 t, tq, tb = float(ours["launch_ms"]), float(quiet["launch_ms"]), float(bare["launch_ms"])
 row("launch -> window mapped, Xvfb (median)", f"{t:.0f} ms", f"{tq:.0f} ms (quiet character)",
-    f"{t / tq:.2f}x, <= 1.25x", t <= 1.25 * tq)
+    f"{t / tq:.2f}x, <= 1.15x", t <= 1.15 * tq)
 row("launch -> window mapped, beside a bare window", f"{t:.0f} ms", f"{tb:.0f} ms (bare window)",
     f"{t / tb:.2f}x, report", "report")
 m, mb = float(ours["peak_kb"]) / 1024, float(bare["peak_kb"]) / 1024
@@ -49,7 +49,7 @@ turn = named(game, "timed_turn")[0]
 tts = runs("tts.json")[0]
 heard, floor = turn["real_time"], tts["real_time"]
 row("Enter -> \"Correct\" heard at the pipe sink (mean)", f"{heard:.0f} ms",
-    f"{floor:.0f} ms (Qt TTS flite say)", f"{floor / heard:.1f}x faster, >= 5x", floor >= 5 * heard)
+    f"{floor:.0f} ms (Qt TTS flite say)", f"{floor / heard:.1f}x faster, >= 10x", floor >= 10 * heard)
 pcm, synth = turn["first_pcm_ms"], turn["synthesis_ms"]
 row("Enter -> first PCM handed to the sink (mean)", f"{pcm:.1f} ms",
     f"{synth:.1f} ms (synthesising \"Correct\")", f"{pcm / synth:.2f}x, <= 0.5x", pcm <= 0.5 * synth)
