@@ -6,6 +6,8 @@
 #include <pulse/pulseaudio.h>
 
 #include <algorithm>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -142,6 +144,17 @@ struct SoundPlayer::Engine
     qint64 timingAskedMs = 0;
     qint64 reportedMs = -1;
     qint64 heardMaxUsec = 0; // the clock never runs back
+
+    // Reports on their way to the player's thread.
+    struct Mail
+    {
+        quint64 sound;
+        Report what;
+        qint64 ms;
+        QString message;
+    };
+    std::mutex mailLock;
+    std::vector<Mail> mail;
 };
 
 SoundPlayer::Engine::Engine(SoundPlayer *owner, const SoundIdentity &identity, int sampleRate,
@@ -552,12 +565,16 @@ void SoundPlayer::Engine::fail(const QString &why)
 
 void SoundPlayer::Engine::post(Report what, qint64 ms, const QString &message)
 {
-    // Queued to the player's thread; should the player be gone by then, so is the call.
-    SoundPlayer *player = owner;
-    const quint64 id = sound;
-    QMetaObject::invokeMethod(
-        player, [player, id, what, ms, message] { player->report(id, what, ms, message); },
-        Qt::QueuedConnection);
+    // Left in the mailbox, which the player empties on its own thread once told. The mailbox's
+    // lock, not the event queue's, orders the hand-over: both threads' sides of it are ours.
+    bool tell = false;
+    {
+        const std::lock_guard lock(mailLock);
+        tell = mail.empty();
+        mail.push_back({ sound, what, ms, message });
+    }
+    if (tell)
+        QMetaObject::invokeMethod(owner, "deliver", Qt::QueuedConnection);
 }
 
 SoundPlayer::SoundPlayer(const SoundIdentity &identity, int sampleRate, int channels,
@@ -655,22 +672,29 @@ void SoundPlayer::stop()
     m_engine->stop();
 }
 
-void SoundPlayer::report(quint64 sound, int what, qint64 ms, const QString &message)
+void SoundPlayer::deliver()
 {
-    // Reports of a sound since stopped or replaced are dropped here.
-    if (!m_playing || sound != m_sound)
-        return;
-    switch (Report(what)) {
-    case Position:
-        Q_EMIT positionChanged(ms);
-        break;
-    case Finished:
-        m_playing = false;
-        Q_EMIT finished();
-        break;
-    case Failed:
-        m_playing = false;
-        Q_EMIT failed(message);
-        break;
+    std::vector<Engine::Mail> mail;
+    {
+        const std::lock_guard lock(m_engine->mailLock);
+        mail.swap(m_engine->mail);
+    }
+    for (const Engine::Mail &report : mail) {
+        // Reports of a sound since stopped or replaced are dropped here.
+        if (!m_playing || report.sound != m_sound)
+            continue;
+        switch (report.what) {
+        case Position:
+            Q_EMIT positionChanged(report.ms);
+            break;
+        case Finished:
+            m_playing = false;
+            Q_EMIT finished();
+            break;
+        case Failed:
+            m_playing = false;
+            Q_EMIT failed(report.message);
+            break;
+        }
     }
 }

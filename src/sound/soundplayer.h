@@ -59,8 +59,8 @@ Q_SIGNALS:
 
 private:
     struct Engine;
-    friend struct Engine;
-    void report(quint64 sound, int what, qint64 ms, const QString &message);
+    // Passes on what the sound thread reported.
+    Q_INVOKABLE void deliver();
 
     std::unique_ptr<Engine> m_engine;
     quint64 m_sound = 0;

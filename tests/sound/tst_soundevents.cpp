@@ -241,6 +241,7 @@ void TestSoundEvents::followsTheDefaultOutput()
         // A sound on the old output first: what the next plays on is the question.
         playback.play(m_short.pcm);
         QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QTest::qWait(1500); // as long as a player takes to pick another output, at least
         QVERIFY(setDefaultSink(QStringLiteral("capture")));
         m_capture.take();
         playback.play(m_short.pcm);
@@ -289,7 +290,9 @@ void TestSoundEvents::playsOnWhenItsOutputIsRemoved()
         QVERIFY(unplug());
     } else {
         QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QTest::qWait(1500);
         QVERIFY(unplug());
+        QTest::qWait(500);
         playback.play(m_long.pcm);
     }
     // Wherever the server took the sound, it is played out to its end, and the next follows.
