@@ -16,16 +16,7 @@ mkdir -p "$dir/state/pulse"
 sound=${3:-$(cat "$dir/sound" 2>/dev/null || echo pulseaudio)}
 echo "$sound" >"$dir/sound"
 
-fail() { echo "sound.sh: $*" >&2; exit 1; }
-wait_for() { # what command...
-    local what=$1
-    shift
-    for _ in $(seq 1 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "$what did not start (logs in $dir)"
-}
+. "$(dirname "$0")/common.sh"
 spawn() { # name command...
     local name=$1
     shift

@@ -50,22 +50,13 @@ mkdir -m 700 "$dir/xdg"
 export XDG_RUNTIME_DIR="$dir/xdg"
 rm -rf "$dir/env.desktop" "$dir/home"
 
-fail() { echo "start.sh: $*" >&2; exit 1; }
+. "$(dirname "$0")/common.sh"
 # Runs a program in the background, noting its pid for stop.sh.
 spawn() { # name command...
     local name=$1
     shift
     "$@" >"$dir/$name.log" 2>&1 &
     echo $! >>"$dir/pids"
-}
-wait_for() { # what command...
-    local what=$1
-    shift
-    for _ in $(seq 1 200); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    fail "$what did not start (logs in $dir)"
 }
 
 # The desktop's own session bus and home, for GNOME's and KDE's compositors.
