@@ -17,12 +17,16 @@ constexpr pa_usec_t TickUsec = 20 * PA_USEC_PER_MSEC;
 // slow output takes sound in large blocks that no interpolation foresees. Each answer is also
 // a sign of life.
 constexpr qint64 TimingEveryMs = 20;
-// The stream's buffer on the server: about this much is heard after it is handed over.
-constexpr pa_usec_t BufferUsec = 150 * PA_USEC_PER_MSEC;
+// The stream's buffer on the server, which sets its output's latency: a reply is heard about
+// half of it after it is handed over. Short, as nothing here can leave it empty (below).
+constexpr pa_usec_t BufferUsec = 60 * PA_USEC_PER_MSEC;
 // Sound is handed over this far ahead of what has been heard, well beyond the buffer the
 // server asks to be kept full: a sound thread held up on a busy machine must not leave the
 // server short, which PipeWire's PulseAudio service answers by dropping what comes next.
 constexpr pa_usec_t AheadUsec = 2000 * PA_USEC_PER_MSEC;
+// How long an empty stream stands by after a sound: long enough for the reply to an answer,
+// short enough that the server can let its output rest.
+constexpr pa_usec_t StandbyUsec = 20'000 * PA_USEC_PER_MSEC;
 // After a lost connection, the next attempt; an attempt unanswered this long is tried anew.
 constexpr pa_usec_t RetryUsec = 100 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t AttemptUsec = 2000 * PA_USEC_PER_MSEC;
@@ -97,8 +101,12 @@ struct SoundPlayer::Engine
     // The sound.
     void start(quint64 id);
     void stop();
+    pa_stream *newStream();
     void openStream();
+    static void close(pa_stream *&stream);
     void dropStream();
+    void standBy();
+    static void onStandbyOver(pa_mainloop_api *, pa_time_event *, const timeval *, void *self);
     void feed();
     qint64 heardUsec();
     void tick();
@@ -120,6 +128,7 @@ struct SoundPlayer::Engine
     pa_mainloop_api *api;
     pa_time_event *tickEvent;
     pa_time_event *retryEvent;
+    pa_time_event *standbyEvent;
 
     pa_context *context = nullptr;
     bool connected = false;
@@ -135,6 +144,9 @@ struct SoundPlayer::Engine
     bool ended = false; // nothing more comes
     QByteArray pcm;     // the whole sound: a server lost midway plays it again
     pa_stream *stream = nullptr;
+    // A stream opened after the last sound, with nothing written to it: the next sound plays on
+    // it at once, where a stream opened afresh waits for what the output has committed to.
+    pa_stream *standby = nullptr;
     bool streamBroken = false;
     qint64 written = 0; // bytes handed to this stream
     pa_operation *drain = nullptr;
@@ -166,6 +178,7 @@ SoundPlayer::Engine::Engine(SoundPlayer *owner, const SoundIdentity &identity, i
     , api(pa_threaded_mainloop_get_api(loop))
     , tickEvent(api->time_new(api, nullptr, &Engine::onTick, this))
     , retryEvent(api->time_new(api, nullptr, &Engine::onRetry, this))
+    , standbyEvent(api->time_new(api, nullptr, &Engine::onStandbyOver, this))
 {
     pa_threaded_mainloop_set_name(loop, "sound");
     // No lock yet: the thread starts only below.
@@ -181,6 +194,7 @@ SoundPlayer::Engine::~Engine()
         dropConnection();
         api->time_free(tickEvent);
         api->time_free(retryEvent);
+        api->time_free(standbyEvent);
     }
     // Nothing here waits for the server: the connection is closed on this side.
     pa_threaded_mainloop_stop(loop);
@@ -213,6 +227,7 @@ void SoundPlayer::Engine::connectToServer()
 void SoundPlayer::Engine::dropConnection()
 {
     dropStream();
+    close(standby);
     if (context) {
         pa_context_set_state_callback(context, nullptr, nullptr);
         pa_context_set_subscribe_callback(context, nullptr, nullptr);
@@ -312,13 +327,16 @@ void SoundPlayer::Engine::start(quint64 id)
 
 void SoundPlayer::Engine::stop()
 {
+    const bool wasActive = active;
     active = false;
     ended = false;
     pcm.clear();
     dropStream();
+    if (wasActive)
+        standBy();
 }
 
-void SoundPlayer::Engine::openStream()
+pa_stream *SoundPlayer::Engine::newStream()
 {
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, identity.mediaName.toUtf8());
@@ -329,23 +347,15 @@ void SoundPlayer::Engine::openStream()
     // would share them with every other game; this keeps them the application's own.
     pa_proplist_sets(props, "module-stream-restore.id",
                      ("sink-input-by-application-id:" + identity.applicationId).toUtf8());
-    stream =
+    pa_stream *fresh =
         pa_stream_new_with_proplist(context, identity.mediaName.toUtf8(), &spec, nullptr, props);
     pa_proplist_free(props);
-    streamBroken = false;
-    written = 0;
-    drained = false;
-    reportedMs = -1;
-    heardMaxUsec = 0;
-    timingAskedMs = 0;
-    if (!stream) {
-        streamBroken = true;
-        return;
-    }
-    pa_stream_set_state_callback(stream, &Engine::onStreamState, this);
-    pa_stream_set_write_callback(stream, &Engine::onStreamWrite, this);
-    pa_stream_set_moved_callback(stream, &Engine::onStreamMoved, this);
-    pa_stream_set_suspended_callback(stream, &Engine::onStreamMoved, this);
+    if (!fresh)
+        return nullptr;
+    pa_stream_set_state_callback(fresh, &Engine::onStreamState, this);
+    pa_stream_set_write_callback(fresh, &Engine::onStreamWrite, this);
+    pa_stream_set_moved_callback(fresh, &Engine::onStreamMoved, this);
+    pa_stream_set_suspended_callback(fresh, &Engine::onStreamMoved, this);
 
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
@@ -354,16 +364,32 @@ void SoundPlayer::Engine::openStream()
     buffer.minreq = uint32_t(-1);
     buffer.fragsize = uint32_t(-1);
     // No output named: the server's default, which follows the player's choice.
-    const auto flags = pa_stream_flags_t(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE
-                                         | PA_STREAM_ADJUST_LATENCY);
-    if (pa_stream_connect_playback(stream, nullptr, &buffer, flags, nullptr, nullptr) < 0)
-        streamBroken = true;
+    const auto flags = pa_stream_flags_t(PA_STREAM_AUTO_TIMING_UPDATE | PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(fresh, nullptr, &buffer, flags, nullptr, nullptr) < 0)
+        close(fresh);
+    return fresh;
 }
 
-void SoundPlayer::Engine::dropStream()
+void SoundPlayer::Engine::openStream()
 {
-    cancel(drain);
-    cancel(timing);
+    // The stream standing by, unless it has broken meanwhile (its output gone, say).
+    if (standby && PA_STREAM_IS_GOOD(pa_stream_get_state(standby))) {
+        stream = std::exchange(standby, nullptr);
+        api->time_restart(standbyEvent, nullptr);
+    } else {
+        close(standby);
+        stream = newStream();
+    }
+    streamBroken = !stream;
+    written = 0;
+    drained = false;
+    reportedMs = -1;
+    heardMaxUsec = 0;
+    timingAskedMs = 0;
+}
+
+void SoundPlayer::Engine::close(pa_stream *&stream)
+{
     if (!stream)
         return;
     pa_stream_set_state_callback(stream, nullptr, nullptr);
@@ -374,12 +400,36 @@ void SoundPlayer::Engine::dropStream()
         pa_stream_disconnect(stream);
     pa_stream_unref(stream);
     stream = nullptr;
+}
+
+void SoundPlayer::Engine::dropStream()
+{
+    cancel(drain);
+    cancel(timing);
+    close(stream);
     streamOutput.clear();
+}
+
+void SoundPlayer::Engine::standBy()
+{
+    if (!connected || standby)
+        return;
+    standby = newStream();
+    timeval tv;
+    api->time_restart(standbyEvent, fromNow(&tv, StandbyUsec));
+}
+
+void SoundPlayer::Engine::onStandbyOver(pa_mainloop_api *, pa_time_event *, const timeval *,
+                                        void *self)
+{
+    close(static_cast<Engine *>(self)->standby);
 }
 
 void SoundPlayer::Engine::onStreamState(pa_stream *stream, void *self)
 {
     auto *engine = static_cast<Engine *>(self);
+    if (stream != engine->stream)
+        return; // the one standing by: looked at when it is needed
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
         engine->lastAnswerMs = nowMs();
@@ -516,11 +566,9 @@ void SoundPlayer::Engine::tick()
         return;
     if (streamBroken)
         dropStream(); // its output went away with no other to take it: start the sound over
-    if (!stream) {
-        openStream();
-        return;
-    }
-    if (pa_stream_get_state(stream) != PA_STREAM_READY)
+    if (!stream)
+        openStream(); // the one standing by is ready at once
+    if (!stream || pa_stream_get_state(stream) != PA_STREAM_READY)
         return;
 
     feed();
