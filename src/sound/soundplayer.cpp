@@ -19,7 +19,7 @@ constexpr pa_usec_t TickUsec = 20 * PA_USEC_PER_MSEC;
 constexpr qint64 TimingEveryMs = 20;
 // The stream's buffer on the server, which sets its output's latency: a reply is heard about
 // half of it after it is handed over. Short, as nothing here can leave it empty (below).
-constexpr pa_usec_t BufferUsec = 60 * PA_USEC_PER_MSEC;
+constexpr pa_usec_t BufferUsec = 100 * PA_USEC_PER_MSEC;
 // Sound is handed over this far ahead of what has been heard, well beyond the buffer the
 // server asks to be kept full: a sound thread held up on a busy machine must not leave the
 // server short, which PipeWire's PulseAudio service answers by dropping what comes next.

@@ -184,10 +184,12 @@ void TestSoundEvents::cleanupTestCase()
 bool TestSoundEvents::heardWhole(const QByteArray &heard, const QByteArray &clip, QString *why,
                                  int missingMs)
 {
+    // A stream the server moved between outputs of different rates is resampled on its way:
+    // the whole sound matches a little less (0.87 seen on PipeWire), another text far less.
     const double match = bestMatch(heard, clip);
     const int extraMs = loudMs(heard) - loudMs(clip);
     *why = QStringLiteral("match %1, %2 ms more sound than the clip").arg(match).arg(extraMs);
-    return match > 0.9 && extraMs <= 60 && extraMs >= -missingMs;
+    return match > 0.8 && extraMs <= 60 && extraMs >= -missingMs;
 }
 
 void TestSoundEvents::mixerShowsTheGameAndRemembersItsVolume()
