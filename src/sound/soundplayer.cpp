@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "soundplayer.h"
 
+#include <QLoggingCategory>
 #include <QMetaObject>
 
 #include <pulse/pulseaudio.h>
@@ -8,6 +9,10 @@
 #include <algorithm>
 #include <mutex>
 #include <vector>
+
+// What the sound thread does, for a player's report of a sound cut or late:
+// QT_LOGGING_RULES="talvoro.sound.debug=true".
+Q_LOGGING_CATEGORY(lcSound, "talvoro.sound", QtWarningMsg)
 
 namespace {
 
@@ -116,6 +121,8 @@ struct SoundPlayer::Engine
     static void onStreamState(pa_stream *stream, void *self);
     static void onStreamWrite(pa_stream *stream, size_t, void *self);
     static void onStreamMoved(pa_stream *stream, void *self);
+    static void onStreamRun(pa_stream *stream, void *self);
+    static void onStreamUnderflow(pa_stream *stream, void *self);
     static void onStreamAnswer(pa_stream *stream, int success, void *self);
     static void onDrained(pa_stream *stream, int success, void *self);
     static void onTick(pa_mainloop_api *, pa_time_event *, const timeval *, void *self);
@@ -356,6 +363,11 @@ pa_stream *SoundPlayer::Engine::newStream()
     pa_stream_set_write_callback(fresh, &Engine::onStreamWrite, this);
     pa_stream_set_moved_callback(fresh, &Engine::onStreamMoved, this);
     pa_stream_set_suspended_callback(fresh, &Engine::onStreamMoved, this);
+    if (lcSound().isDebugEnabled()) {
+        pa_stream_set_started_callback(fresh, &Engine::onStreamRun, this);
+        pa_stream_set_underflow_callback(fresh, &Engine::onStreamUnderflow, this);
+        pa_stream_set_overflow_callback(fresh, &Engine::onStreamUnderflow, this);
+    }
 
     pa_buffer_attr buffer;
     buffer.maxlength = uint32_t(-1);
@@ -396,6 +408,9 @@ void SoundPlayer::Engine::close(pa_stream *&stream)
     pa_stream_set_write_callback(stream, nullptr, nullptr);
     pa_stream_set_moved_callback(stream, nullptr, nullptr);
     pa_stream_set_suspended_callback(stream, nullptr, nullptr);
+    pa_stream_set_started_callback(stream, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream, nullptr, nullptr);
+    pa_stream_set_overflow_callback(stream, nullptr, nullptr);
     if (PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
         pa_stream_disconnect(stream);
     pa_stream_unref(stream);
@@ -432,6 +447,13 @@ void SoundPlayer::Engine::onStreamState(pa_stream *stream, void *self)
         return; // the one standing by: looked at when it is needed
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
+        if (lcSound().isDebugEnabled()) {
+            const pa_buffer_attr *buffer = pa_stream_get_buffer_attr(stream);
+            qCDebug(lcSound) << "sound" << engine->sound << "stream" << pa_stream_get_index(stream)
+                             << "on output" << pa_stream_get_device_index(stream) << "tlength"
+                             << buffer->tlength << "minreq" << buffer->minreq << "prebuf"
+                             << buffer->prebuf;
+        }
         engine->lastAnswerMs = nowMs();
         engine->askForOutputName();
         engine->kick();
@@ -456,6 +478,24 @@ void SoundPlayer::Engine::onStreamMoved(pa_stream *, void *self)
     auto *engine = static_cast<Engine *>(self);
     engine->lastAnswerMs = nowMs();
     engine->askForOutputName();
+}
+
+void SoundPlayer::Engine::onStreamRun(pa_stream *stream, void *self)
+{
+    auto *engine = static_cast<Engine *>(self);
+    qCDebug(lcSound) << "sound" << engine->sound << "stream" << pa_stream_get_index(stream)
+                     << "plays";
+}
+
+void SoundPlayer::Engine::onStreamUnderflow(pa_stream *stream, void *self)
+{
+    // Also called on overflow; either is a sound that will not be heard as it was.
+    auto *engine = static_cast<Engine *>(self);
+    const pa_timing_info *timing = pa_stream_get_timing_info(stream);
+    qCDebug(lcSound) << "sound" << engine->sound << "stream" << pa_stream_get_index(stream)
+                     << "ran dry or over: written" << engine->written << "of" << engine->pcm.size()
+                     << "read" << (timing ? qint64(timing->read_index) : -1) << "ended"
+                     << engine->ended;
 }
 
 void SoundPlayer::Engine::onStreamAnswer(pa_stream *, int, void *self)
@@ -484,6 +524,9 @@ void SoundPlayer::Engine::onDrained(pa_stream *stream, int success, void *self)
     if (pa_stream_get_latency(stream, &latency, &negative) < 0 || negative)
         latency = 0;
     engine->heardBy = nowMs() + qint64(latency / PA_USEC_PER_MSEC) + EndMarginMs;
+    qCDebug(lcSound) << "sound" << engine->sound << "drained, heard to"
+                     << engine->heardUsec() / qint64(PA_USEC_PER_MSEC) << "ms, latency"
+                     << latency / PA_USEC_PER_MSEC << "ms";
     engine->kick();
 }
 
@@ -564,8 +607,10 @@ void SoundPlayer::Engine::tick()
     api->time_restart(tickEvent, fromNow(&tv, TickUsec));
     if (!connected)
         return;
-    if (streamBroken)
-        dropStream(); // its output went away with no other to take it: start the sound over
+    if (streamBroken) {
+        qCDebug(lcSound) << "sound" << sound << "stream broke: plays again from its start";
+        dropStream();
+    } // its output went away with no other to take it: start the sound over
     if (!stream)
         openStream(); // the one standing by is ready at once
     if (!stream || pa_stream_get_state(stream) != PA_STREAM_READY)
@@ -585,6 +630,8 @@ void SoundPlayer::Engine::tick()
     const qint64 heardMs = heard / qint64(PA_USEC_PER_MSEC);
     const qint64 totalMs = qint64(pa_bytes_to_usec(uint64_t(pcm.size()), &spec) / PA_USEC_PER_MSEC);
     if (drained && (heardMs >= totalMs || now >= heardBy)) {
+        qCDebug(lcSound) << "sound" << sound << "heard to" << heardMs << "of" << totalMs << "ms"
+                         << (heardMs >= totalMs ? "by the clock" : "by the time limit");
         if (reportedMs < totalMs)
             post(Position, totalMs);
         post(Finished);
