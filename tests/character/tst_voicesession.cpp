@@ -93,7 +93,7 @@ void TestVoiceSession::speaksTheTextItWasGiven()
     const SpeechClip other = Synthesiser::synthesise(
         TextNormaliser::normalise(QStringLiteral("4,186")), VoiceSettings());
     const double match = bestMatch(heard, expected.pcm);
-    const double mismatch = bestMatch(heard, other.pcm);
+    const double mismatch = decoyMatch(heard, other.pcm);
     QVERIFY2(match > 0.9 && mismatch < 0.5,
              qPrintable(QStringLiteral("match %1, other %2").arg(match).arg(mismatch)));
 

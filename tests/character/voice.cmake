@@ -20,3 +20,10 @@ add_dependencies(tst_charactertool talvoro-character)
 target_compile_definitions(tst_charactertool PRIVATE
     TALVORO_CHARACTER_TOOL="$<TARGET_FILE:talvoro-character>"
     TALVORO_CHARACTER_SOURCE="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")
+# How the listening tests tell what was heard: the matcher itself, on sounds spoiled as busy
+# sound servers spoil them.
+talvoro_add_test(speechmatch
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tst_speechmatch.cpp
+    LIBRARIES talvoro_character)
+target_compile_definitions(tst_speechmatch PRIVATE
+    TALVORO_CHARACTER_SOURCE="${CMAKE_SOURCE_DIR}/assets/character/Zindrel.acs")

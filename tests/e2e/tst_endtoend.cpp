@@ -347,7 +347,7 @@ bool TestEndToEnd::hear(const QStringList &texts, int timeoutMs, QString *why,
                 // Everything since the previous text: "Incorrect" holds "correct", and only
                 // with what came before does it show that it was the longer word.
                 const QByteArray stretch = m_heard.mid(previousEnd, end - previousEnd);
-                const double other = bestMatch(stretch + QByteArray(32000, 0), reference(*decoy));
+                const double other = decoyMatch(stretch + QByteArray(32000, 0), reference(*decoy));
                 found.last() += QStringLiteral(" (\"%1\" %2)").arg(*decoy).arg(other, 0, 'f', 2);
                 if (other > match.score - DecoyMargin)
                     break;

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <functional>
 #include <utility>
+#include <vector>
 
 /** @brief Where a reference sound sits best in a recording, and how alike the two are there. */
 struct SpeechMatch
@@ -76,12 +77,81 @@ inline QList<double> withoutGaps(const QList<double> &x, QList<qsizetype> *kept)
     return out;
 }
 
+// The correlation of reference placed at lag in signal, where the sound may have slipped once,
+// by up to 25 ms either way, at a 100 ms boundary of the reference: a sound server that stalls
+// for a moment on a busy machine plays silence for a cycle and then drops a cycle of what it
+// was given, or only one of the two. Interior silences are taken out before (withoutGaps), but
+// where a cycle was also dropped what follows comes early by that much, and only a slip lines
+// it up again. One slip: a sound cut short or with a stretch missing still scores low, and so
+// does a different number that happens to share most of its words.
+inline double slippedCorrelation(const QList<double> &signal, const QList<double> &reference,
+                                 qsizetype lag)
+{
+    constexpr qsizetype Piece = 1600;
+    constexpr qsizetype Slip = 400;
+    const qsizetype pieces = (reference.size() + Piece - 1) / Piece;
+    const qsizetype shifts = 2 * Slip + 1;
+    const double *x = signal.constData();
+    const double *r = reference.constData();
+    // Per shift: the running sums of signal x reference and of signal squared, piece by piece.
+    std::vector<double> sr((pieces + 1) * shifts, 0), ss((pieces + 1) * shifts, 0);
+    std::vector<bool> fits(shifts, true);
+    double rr = 0;
+    for (qsizetype i = 0; i < reference.size(); ++i)
+        rr += r[i] * r[i];
+    for (qsizetype s = 0; s < shifts; ++s) {
+        const qsizetype start = lag + s - Slip;
+        if (start < 0 || start + reference.size() > signal.size()) {
+            fits[s] = false;
+            continue;
+        }
+        for (qsizetype k = 0; k < pieces; ++k) {
+            double a = 0, b = 0;
+            for (qsizetype i = k * Piece; i < std::min((k + 1) * Piece, reference.size()); ++i) {
+                a += x[start + i] * r[i];
+                b += x[start + i] * x[start + i];
+            }
+            sr[(k + 1) * shifts + s] = sr[k * shifts + s] + a;
+            ss[(k + 1) * shifts + s] = ss[k * shifts + s] + b;
+        }
+    }
+    // Each side of the slip takes the shift that fits it best; the energies of nearby shifts
+    // differ too little to change that choice.
+    double best = 0;
+    for (qsizetype k = 0; k <= pieces; ++k) { // the slip: before piece k
+        qsizetype before = -1, after = -1;
+        for (qsizetype s = 0; s < shifts; ++s) {
+            if (!fits[s])
+                continue;
+            if (before < 0 || sr[k * shifts + s] > sr[k * shifts + before])
+                before = s;
+            const auto rest = [&](qsizetype t) {
+                return sr[pieces * shifts + t] - sr[k * shifts + t];
+            };
+            if (after < 0 || rest(s) > rest(after))
+                after = s;
+        }
+        if (before < 0)
+            break;
+        const double num =
+            sr[k * shifts + before] + (sr[pieces * shifts + after] - sr[k * shifts + after]);
+        const double energy =
+            ss[k * shifts + before] + (ss[pieces * shifts + after] - ss[k * shifts + after]);
+        if (energy > 0 && rr > 0)
+            best = std::max(best, num / std::sqrt(energy * rr));
+    }
+    return best;
+}
+
 // The best normalised cross-correlation of reference anywhere in signal at or after sample
 // `from`, interior silences of 5 ms or more left out of both (the offset is into signal). Loudness
 // envelopes find the candidate places, samples confirm them; only the few places whose envelopes
 // fit best are confirmed, which keeps long recordings cheap.
+enum class Slips { Allowed, None };
+
 inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &referencePcm,
-                              qsizetype from = 0, double envelopeFloor = 0.8)
+                              qsizetype from = 0, double envelopeFloor = 0.8,
+                              Slips slips = Slips::Allowed)
 {
     QList<qsizetype> signalPlaces, referencePlaces;
     const QList<double> signal = withoutGaps(
@@ -130,6 +200,9 @@ inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &ref
                 best = { score, lag };
         }
     }
+    // A place that fits well but not wholly may have slipped (above).
+    if (slips == Slips::Allowed && best.score >= 0.5 && best.score < 0.98)
+        best.score = std::max(best.score, slippedCorrelation(signal, reference, best.offset));
     if (best.offset >= 0)
         best.offset = from + signalPlaces.at(best.offset);
     return best;
@@ -138,6 +211,14 @@ inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &ref
 inline double bestMatch(const QByteArray &signalPcm, const QByteArray &referencePcm)
 {
     return findSpeech(signalPcm, referencePcm).score;
+}
+
+// How well a sound the test must not hear matches: with no slip, which would let a different
+// number line its last word up with the one said. A slip is what a server does to a sound
+// heard; the game saying the wrong one in the same moment is not what this must allow for.
+inline double decoyMatch(const QByteArray &signalPcm, const QByteArray &referencePcm)
+{
+    return findSpeech(signalPcm, referencePcm, 0, 0.8, Slips::None).score;
 }
 
 // Milliseconds (1 ms = 16 samples) in which the sound is well above silence.
