@@ -28,6 +28,7 @@ bool Program::start()
     if (!m_startup.run())
         return false;
     m_window.show();
+    m_startup.greetOnceShown();
     return true;
 }
 

@@ -29,10 +29,14 @@ struct StartupRig
         startup.setApplicationDirectory(dir.path());
     }
     QString path(const char *file) const { return dir.filePath(QString::fromLatin1(file)); }
-    QStringList greetingRequests() const
+    // What start-up asks of the character before the window is shown, then once it is.
+    static QStringList setUpRequests()
     {
-        QStringList requests = { "load:Zindrel,Zindrel.acs", "character:Zindrel", "show:false",
-                                 "languageId:1033" };
+        return { "load:Zindrel,Zindrel.acs", "character:Zindrel", "show:false", "languageId:1033" };
+    }
+    static QStringList greetingRequests()
+    {
+        QStringList requests = setUpRequests();
         for (const QString &line : Words::greeting())
             requests << QStringLiteral("speak:") + line;
         return requests;
@@ -55,6 +59,7 @@ class TestStartup : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void preparesEverythingBeforeTheWindowIsShown();
+    void greetsOnceTheWindowIsUp();
     void aFailingStepEndsStartUpWithItsReason_data();
     void aFailingStepEndsStartUpWithItsReason();
     void aLaterFailureEndsTheProgramWithStatusOne_data();
@@ -69,7 +74,7 @@ void TestStartup::preparesEverythingBeforeTheWindowIsShown()
     QSignalSpy shown(&program.window, &MainWindow::placed);
     QVERIFY(program.startup.run());
 
-    QCOMPARE(program.journal, program.greetingRequests());
+    QCOMPARE(program.journal, program.setUpRequests());
     QCOMPARE(program.game.speaker().target(), &program.characters.fake());
     QVERIFY(shown.isEmpty());
     QVERIFY(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked());
@@ -98,11 +103,31 @@ void TestStartup::preparesEverythingBeforeTheWindowIsShown()
     QCOMPARE(program.window.focusWidget(), program.window.findChild<QWidget *>("Text1"));
 }
 
+void TestStartup::greetsOnceTheWindowIsUp()
+{
+    StartupRig program;
+    QVERIFY(program.game.start());
+    QCOMPARE(program.journal, program.setUpRequests());
+    QVERIFY(QTest::qWaitForWindowExposed(&program.window));
+    QTRY_COMPARE(program.journal, program.greetingRequests());
+
+    // A window that is never exposed (on another workspace) does not keep the greeting back
+    // for long, and the greeting is said once.
+    StartupRig hidden;
+    QVERIFY(hidden.startup.run());
+    hidden.startup.greetOnceShown();
+    QTRY_COMPARE_WITH_TIMEOUT(hidden.journal, hidden.greetingRequests(), 3000);
+    hidden.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&hidden.window));
+    QTest::qWait(50);
+    QCOMPARE(hidden.journal, hidden.greetingRequests());
+}
+
 void TestStartup::aFailingStepEndsStartUpWithItsReason_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason"); // "%1" is the picture folder
-    QTest::addColumn<int>("requests");   // how many of the greeting's requests were made
+    QTest::addColumn<int>("requests");   // how many of the set-up's requests were made
 
     QTest::newRow("no character file") << "load"
                                        << "Zindrel.acs: no such file" << 1;
@@ -113,13 +138,13 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason_data()
     QTest::newRow("language refused") << "languageId"
                                       << "languageId" << 4;
     QTest::newRow("no back.jpg") << "remove back.jpg"
-                                 << "%1/back.jpg: the file does not exist" << 12;
+                                 << "%1/back.jpg: the file does not exist" << 4;
     QTest::newRow("empty back.jpg") << "empty back.jpg"
-                                    << "%1/back.jpg: the file is empty" << 12;
+                                    << "%1/back.jpg: the file is empty" << 4;
     QTest::newRow("no f1.jpg") << "remove f1.jpg"
-                               << "%1/f1.jpg: the file does not exist" << 12;
+                               << "%1/f1.jpg: the file does not exist" << 4;
     QTest::newRow("truncated f1.jpg") << "truncate f1.jpg"
-                                      << "%1/f1.jpg: the file is cut short" << 12;
+                                      << "%1/f1.jpg: the file is cut short" << 4;
 }
 
 void TestStartup::aFailingStepEndsStartUpWithItsReason()
@@ -152,7 +177,7 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
              qPrintable(program.reporter.messages[0]));
 
     // The character, once loaded, is silenced and put away before the player reads why.
-    QStringList expected = program.greetingRequests().mid(0, requests);
+    QStringList expected = program.setUpRequests().mid(0, requests);
     if (requests >= 3) {
         expected << QStringLiteral("stop");
         QVERIFY(!program.characters.fake().window()->isVisible());
@@ -164,7 +189,7 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
     // Level 1 is selected, and its picture read, before the background: a level picture that
     // cannot be read ends start-up with no background loaded.
     QCOMPARE(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked(),
-             requests == 12);
+             fault.endsWith(QLatin1String(".jpg")));
     QVERIFY(program.window.background().isNull());
 }
 
