@@ -625,17 +625,19 @@ TestCharacterWindow::Seen TestCharacterWindow::lookAtScreen(const QImage &before
                                                             const QList<QRect> &earlier,
                                                             const QString &after)
 {
-    const QImage art =
-        window()->render(window()->frame(), 1.0).convertToFormat(QImage::Format_ARGB32);
     // Weston puts XWayland's unmanaged windows where it likes, not where they are.
     const bool weston = qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("weston");
     Drawn drawn;
     QImage shot;
     std::optional<QPoint> at;
     // A compositor fades and repaints in its own time: give it a moment to show the last frame.
+    // The art is taken again each time: on a slow run the figure may still be settling into
+    // its rest frame after a glide.
     for (int attempt = 0; attempt < 10; ++attempt) {
         if (attempt > 0)
             QTest::qWait(300);
+        const QImage art =
+            window()->render(window()->frame(), 1.0).convertToFormat(QImage::Format_ARGB32);
         shot = screenshot();
         at = weston ? locate(shot, before, art) : topLeft;
         if (!at)
