@@ -38,6 +38,11 @@ constexpr pa_usec_t AttemptUsec = 2000 * PA_USEC_PER_MSEC;
 // The last sample has been heard once the clock says so; should the clock stall after the
 // server played everything, this long past the output's latency counts as heard too.
 constexpr qint64 EndMarginMs = 300;
+// Once drained, a clock this close to the end is at the end: PulseAudio's stops a few
+// milliseconds short of it on most sounds (its output's latency is counted generously), which
+// would otherwise hold every such sound for the margin above, a pause the player hears between
+// a reply and the next number.
+constexpr qint64 EndSlackMs = 10;
 
 // What the sound thread reports to the player on the UI thread.
 enum Report { Position, Finished, Failed };
@@ -629,9 +634,10 @@ void SoundPlayer::Engine::tick()
         return;
     const qint64 heardMs = heard / qint64(PA_USEC_PER_MSEC);
     const qint64 totalMs = qint64(pa_bytes_to_usec(uint64_t(pcm.size()), &spec) / PA_USEC_PER_MSEC);
-    if (drained && (heardMs >= totalMs || now >= heardBy)) {
+    if (drained && (heardMs + EndSlackMs >= totalMs || now >= heardBy)) {
         qCDebug(lcSound) << "sound" << sound << "heard to" << heardMs << "of" << totalMs << "ms"
-                         << (heardMs >= totalMs ? "by the clock" : "by the time limit");
+                         << (heardMs + EndSlackMs >= totalMs ? "by the clock"
+                                                             : "by the time limit");
         if (reportedMs < totalMs)
             post(Position, totalMs);
         post(Finished);

@@ -131,6 +131,7 @@ private Q_SLOTS:
     void outlivesARestartedServer();
     void sleepingOutputHoldsTheSoundBack();
     void positionIsWhatIsHeard();
+    void endComesAsTheLastSampleIsHeard();
 
 private:
     // Whether heard holds all of clip; missingMs of it may be short of it.
@@ -440,6 +441,48 @@ void TestSoundEvents::positionIsWhatIsHeard()
     qInfo("position minus what was heard, over %lld reports: median %lld ms, worst %lld ms",
           qlonglong(errors.size()), errors.at(errors.size() / 2), worst);
     QVERIFY2(std::abs(worst) <= 30, qPrintable(QStringLiteral("%1 ms off").arg(worst)));
+}
+
+void TestSoundEvents::endComesAsTheLastSampleIsHeard()
+{
+    // Sounds one after another, as replies and numbers are: each ends, for the next to begin,
+    // as its last sample leaves the output, not a safety margin later.
+    QList<qint64> late;
+    for (int i = 0; i < 5; ++i) {
+        m_capture.take();
+        Playback playback(*m_player);
+        qint64 endedAt = -1;
+        QObject::connect(m_player.get(), &SoundPlayer::finished, m_player.get(),
+                         [&endedAt] { endedAt = CaptureReader::monotonicMs(); });
+        playback.play(m_short.pcm);
+        QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
+        QTest::qWait(300);
+        const QList<std::pair<qint64, qsizetype>> arrivals = m_capture.arrivals();
+        const QByteArray heard = m_capture.take();
+        const SpeechMatch match = findSpeech(heard, m_short.pcm);
+        QVERIFY2(match.score > 0.9, qPrintable(QString::number(match.score)));
+        // When the pipe received the sound's last byte.
+        const qsizetype lastByte = match.offset * 2 + m_short.pcm.size();
+        qint64 arrived = -1;
+        for (const auto &[at, end] : arrivals) {
+            if (end >= lastByte) {
+                arrived = at;
+                break;
+            }
+        }
+        QVERIFY(arrived >= 0);
+        late << endedAt - arrived;
+    }
+    std::sort(late.begin(), late.end());
+    QStringList shown;
+    for (const qint64 ms : std::as_const(late))
+        shown << QString::number(ms);
+    qInfo("the end came after the last sample reached the output's pipe by %s ms",
+          qPrintable(shown.join(QStringLiteral(", "))));
+    // The pipe of PulseAudio's sink is written ahead of its clock, so the end comes some tens of
+    // milliseconds after the last byte; 300 ms more is the margin the clock must not need.
+    QVERIFY2(late.at(late.size() / 2) < 200,
+             qPrintable(QStringLiteral("median %1 ms after the last sample").arg(late.at(2))));
 }
 
 QTEST_GUILESS_MAIN(TestSoundEvents)
