@@ -78,7 +78,13 @@ public:
         , failed(&player, &SoundPlayer::failed)
     {
         QObject::connect(&player, &SoundPlayer::positionChanged, &player, [this](qint64 ms) {
-            positions.append({ CaptureReader::monotonicMs(), ms });
+            // Reports that waited for this thread while it was held up arrive together: only
+            // the newest of them says where the sound is now.
+            const qint64 now = CaptureReader::monotonicMs();
+            if (!positions.isEmpty() && positions.constLast().first == now)
+                positions.last().second = ms;
+            else
+                positions.append({ now, ms });
         });
     }
     void play(const QByteArray &pcm)
