@@ -634,10 +634,10 @@ void SoundPlayer::Engine::tick()
         return;
     const qint64 heardMs = heard / qint64(PA_USEC_PER_MSEC);
     const qint64 totalMs = qint64(pa_bytes_to_usec(uint64_t(pcm.size()), &spec) / PA_USEC_PER_MSEC);
-    if (drained && (heardMs + EndSlackMs >= totalMs || now >= heardBy)) {
+    const bool heardToTheEnd = heardMs + EndSlackMs >= totalMs;
+    if (drained && (heardToTheEnd || now >= heardBy)) {
         qCDebug(lcSound) << "sound" << sound << "heard to" << heardMs << "of" << totalMs << "ms"
-                         << (heardMs + EndSlackMs >= totalMs ? "by the clock"
-                                                             : "by the time limit");
+                         << (heardToTheEnd ? "by the clock" : "by the time limit");
         if (reportedMs < totalMs)
             post(Position, totalMs);
         post(Finished);
