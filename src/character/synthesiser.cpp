@@ -36,6 +36,10 @@ FliteVoice &fliteVoice()
     return v;
 }
 
+// flite draws the noise in its voice from rand(). Seeded afresh for every utterance, the same
+// words always make the same sound, whatever was said before them and on whichever thread.
+constexpr unsigned NoiseSeed = 1;
+
 // A sample quieter than this part of the clip's loudest is not yet audible speech.
 constexpr int OnsetFraction = 100;
 
@@ -64,6 +68,7 @@ SpeechClip Synthesiser::synthesise(const QString &words, const VoiceSettings &se
     feat_set_float(v.voice->features, "int_f0_target_mean",
                    settings.pitch > 0 ? float(settings.pitch) : v.defaultPitch);
 
+    std::srand(NoiseSeed);
     cst_utterance *utterance = flite_synth_text(words.toUtf8().constData(), v.voice);
     if (!utterance)
         return clip;

@@ -56,7 +56,6 @@ void TestCharacterDemo::appearsSpeaksMovesAndIsStopped()
     QSignalSpy idle(zindrel, &Character::idle);
 
     m_capture.take();
-    srand(7352);
     QVERIFY2(zindrel->show(false, &error), qPrintable(error));
     QVERIFY2(zindrel->setLanguageId(1033, &error), qPrintable(error));
     zindrel->speak(QStringLiteral("7,352"));
@@ -81,7 +80,6 @@ void TestCharacterDemo::appearsSpeaksMovesAndIsStopped()
     const std::optional<CharacterFile> file = CharacterFile::read(
         QCoreApplication::applicationDirPath() + QStringLiteral("/Zindrel.acs"), &error);
     QVERIFY2(file, qPrintable(error));
-    srand(7352);
     const SpeechClip number =
         Synthesiser::synthesise(TextNormaliser::normalise(QStringLiteral("7,352")), file->voice());
     const double match = bestMatch(heard, number.pcm);

@@ -52,7 +52,6 @@ void TestSpeechMatch::initTestCase()
 
 QByteArray TestSpeechMatch::say(const QString &text)
 {
-    srand(5344);
     return Synthesiser::synthesise(TextNormaliser::normalise(text), m_file->voice()).pcm;
 }
 

@@ -33,7 +33,6 @@ SpeechClip say(const QString &text, double rate = 1.0)
 {
     VoiceSettings voice;
     voice.rate = rate;
-    srand(42);
     return Synthesiser::synthesise(TextNormaliser::normalise(text), voice);
 }
 
@@ -47,7 +46,7 @@ private Q_SLOTS:
     void initTestCase();
 
     void clipIsTrimmedAndCarriesItsPhonemes();
-    void seededSynthesisRepeats();
+    void sameWordsMakeTheSameSound();
     void rateShortensSpeech();
     void nothingToSayGivesNoSound();
     void synthesisThreadReportsInOrderAndCanBeAbandoned();
@@ -100,9 +99,14 @@ void TestVoicePlayback::clipIsTrimmedAndCarriesItsPhonemes()
     QVERIFY(clip.track.last().endMs >= clip.durationMs() - 5);
 }
 
-void TestVoicePlayback::seededSynthesisRepeats()
+void TestVoicePlayback::sameWordsMakeTheSameSound()
 {
-    QCOMPARE(say(QStringLiteral("0,352")).pcm, say(QStringLiteral("0,352")).pcm);
+    // Whatever was said before, and whoever else draws random numbers meanwhile.
+    const QByteArray first = say(QStringLiteral("Start")).pcm;
+    say(QStringLiteral("0,352"));
+    for (int i = 0; i < 1000; ++i)
+        rand();
+    QCOMPARE(say(QStringLiteral("Start")).pcm, first);
 }
 
 void TestVoicePlayback::rateShortensSpeech()

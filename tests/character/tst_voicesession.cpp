@@ -79,15 +79,13 @@ void TestVoiceSession::speaksTheTextItWasGiven()
 {
     QSignalSpy idle(m_character.get(), &Character::idle);
     m_capture.take();
-    srand(2024);
     m_character->speak(QStringLiteral("7,352"));
     QTRY_COMPARE_WITH_TIMEOUT(idle.count(), 1, 15000);
     QTest::qWait(300); // the pipe sink writes in real time: let the tail through
     const QByteArray heard = m_capture.take();
 
-    // The same words, synthesised here with the same seed, are what came out of the speaker;
+    // The same words, synthesised here, are what came out of the speaker;
     // another number is not.
-    srand(2024);
     const SpeechClip expected = Synthesiser::synthesise(
         TextNormaliser::normalise(QStringLiteral("7,352")), VoiceSettings());
     const SpeechClip other = Synthesiser::synthesise(
@@ -123,7 +121,6 @@ void TestVoiceSession::stopCutsTheSoundAtOnce()
 
 void TestVoiceSession::runningDryIsNoEnd()
 {
-    srand(5);
     const SpeechClip first = Synthesiser::synthesise(QStringLiteral("one"), VoiceSettings());
     const SpeechClip second = Synthesiser::synthesise(QStringLiteral("two"), VoiceSettings());
     SinkAudioOutput output;
@@ -181,7 +178,6 @@ void TestVoiceSession::soundAfterAPauseIsHeardWhole()
     // Whatever the output and the server did in the pause, the next sound must come out whole,
     // with nothing of the one before, its position counted from its own start.
     QFETCH(int, pauseMs);
-    srand(7);
     const SpeechClip first = Synthesiser::synthesise(QStringLiteral("seven"), VoiceSettings());
     const SpeechClip second = Synthesiser::synthesise(QStringLiteral("forty two"), VoiceSettings());
     SinkAudioOutput output;

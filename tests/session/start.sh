@@ -94,9 +94,11 @@ exec sleep infinity
 SCRIPT
 rm -f "$dir/nested.env"
 
-# Display: let Xvfb pick a free number and tell it back.
+# Display: let Xvfb pick a free number and tell it back. -noreset: on a bare display each test's
+# program is the last client when it quits, and a server that resets then refuses the next
+# test's program for that moment ("could not connect to display").
 exec 3>"$dir/display.num"
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -noreset -screen 0 "${screen}x24" -nolisten tcp >"$dir/xvfb.log" 2>&1 &
 echo $! >"$dir/xvfb.pid"
 exec 3>&-
 wait_for Xvfb test -s "$dir/display.num"

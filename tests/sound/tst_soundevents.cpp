@@ -155,7 +155,6 @@ void TestSoundEvents::initTestCase()
     const QByteArray dir = qgetenv("TALVORO_SESSION_DIR");
     QVERIFY2(!dir.isEmpty(), "runs only inside the test session");
     QVERIFY(m_capture.start(dir + "/capture.fifo"));
-    srand(11);
     m_short = Synthesiser::synthesise(QStringLiteral("forty two"), VoiceSettings());
     m_long = Synthesiser::synthesise(
         QStringLiteral("seven thousand three hundred fifty two, and then four hundred eighteen "
