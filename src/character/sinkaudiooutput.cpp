@@ -4,7 +4,7 @@
 #include "soundplayer.h"
 #include "speechclip.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 namespace {
 
@@ -14,8 +14,8 @@ SoundIdentity identity(const QString &speaker)
     id.applicationName = QCoreApplication::applicationName().isEmpty()
         ? QStringLiteral("Talvoro")
         : QCoreApplication::applicationName();
-    // The desktop file's id and icon, as the mixer looks them up.
-    id.applicationId = QStringLiteral("org.talvoro.Talvoro");
+    // The desktop entry the program named, and its icon, as the mixer looks them up.
+    id.applicationId = QGuiApplication::desktopFileName();
     id.iconName = QStringLiteral("talvoro");
     id.role = QStringLiteral("game");
     id.mediaName = QStringLiteral("%1 speaking").arg(speaker);

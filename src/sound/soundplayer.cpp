@@ -58,6 +58,15 @@ timeval *fromNow(timeval *tv, pa_usec_t usec)
     return pa_timeval_add(pa_gettimeofday(tv), usec);
 }
 
+// The desktop entry and icon the mixer shows, those of them that are known.
+void setApplication(pa_proplist *props, const SoundIdentity &identity)
+{
+    if (!identity.applicationId.isEmpty())
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ID, identity.applicationId.toUtf8());
+    if (!identity.iconName.isEmpty())
+        pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, identity.iconName.toUtf8());
+}
+
 // The mainloop's lock, held while the UI thread touches what the sound thread owns.
 class Locker
 {
@@ -217,8 +226,7 @@ void SoundPlayer::Engine::connectToServer()
 {
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, identity.applicationName.toUtf8());
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, identity.applicationId.toUtf8());
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, identity.iconName.toUtf8());
+    setApplication(props, identity);
     context = pa_context_new_with_proplist(api, identity.applicationName.toUtf8(), props);
     pa_proplist_free(props);
     connected = false;
@@ -353,12 +361,13 @@ pa_stream *SoundPlayer::Engine::newStream()
     pa_proplist *props = pa_proplist_new();
     pa_proplist_sets(props, PA_PROP_MEDIA_NAME, identity.mediaName.toUtf8());
     pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, identity.role.toUtf8());
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ID, identity.applicationId.toUtf8());
-    pa_proplist_sets(props, PA_PROP_APPLICATION_ICON_NAME, identity.iconName.toUtf8());
+    setApplication(props, identity);
     // PulseAudio remembers a stream's volume and output by its role when it has one, which
     // would share them with every other game; this keeps them the application's own.
-    pa_proplist_sets(props, "module-stream-restore.id",
-                     ("sink-input-by-application-id:" + identity.applicationId).toUtf8());
+    const QString restoreId = identity.applicationId.isEmpty()
+        ? "sink-input-by-application-name:" + identity.applicationName
+        : "sink-input-by-application-id:" + identity.applicationId;
+    pa_proplist_sets(props, "module-stream-restore.id", restoreId.toUtf8());
     pa_stream *fresh =
         pa_stream_new_with_proplist(context, identity.mediaName.toUtf8(), &spec, nullptr, props);
     pa_proplist_free(props);

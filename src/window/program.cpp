@@ -48,6 +48,9 @@ int Program::main(int &argc, char **argv, RandomSource &random,
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Talvoro"));
+    // The desktop entry's id: Wayland compositors take it for the window's app id, and the sound
+    // server for the sound's, which is how the desktop finds the game's name and icon.
+    QApplication::setDesktopFileName(QStringLiteral("org.talvoro.Talvoro"));
     // The character's own window must not keep the program alive once the main window is gone.
     QApplication::setQuitOnLastWindowClosed(false);
 

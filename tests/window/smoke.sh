@@ -2,9 +2,11 @@
 # End to end: runs the real program on the private display and sound server, and looks and
 # listens at what it does. Usage: smoke.sh PATH/TO/talvoro
 # Needs the session's environment (tests/session/run.sh) and the pictures and the character
-# file beside the program.
+# file beside the program. With the desktop entry it is installed with, also checks that the
+# desktop can tell the window and the sound for that entry's.
 set -uo pipefail
-program=${1:?usage: smoke.sh PATH/TO/talvoro}
+program=${1:?usage: smoke.sh PATH/TO/talvoro [DESKTOP-ENTRY]}
+entry=${2:-}
 # shellcheck source=listening.sh
 . "$(dirname "$0")/listening.sh"
 pixel() { # x y: "r g b" of the screenshot at that point
@@ -41,6 +43,17 @@ left=$X top=$Y
 
 # Give the greeting time to sound, then look.
 sleep 3
+
+if [ -n "$entry" ]; then
+    # A desktop finds an X11 window's entry by its class, and a sound's by its application id.
+    wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.*= "\(.*\)", "\(.*\)"/\2/p')
+    entry_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+    [ "$wm_class" = "$entry_class" ] ||
+        fail "the window's class is '$wm_class'; $(basename "$entry") looks for '$entry_class'"
+    app_ids=$(pactl list sink-inputs | sed -n 's/^\s*application.id = "\(.*\)"/\1/p' | sort -u)
+    [ "$app_ids" = "$(basename "$entry" .desktop)" ] ||
+        fail "the sound's application id is '$app_ids', not that of $(basename "$entry")"
+fi
 /usr/bin/import -window root "$work/shot.png" || fail "no screenshot"
 
 # The ten cover pieces: a point near the top-left corner of each (away from its number) is
@@ -78,4 +91,4 @@ reader=
 pactl set-default-sink quiet
 [ "$status" -eq 0 ] || fail "exit status $status"
 rm -rf "$work"
-echo "PASS: window 794x575, ten covers over the background, $loud loud samples, ExiT ended it"
+echo "PASS: window 794x575${entry:+ of $(basename "$entry")}, ten covers over the background, $loud loud samples, ExiT ended it"

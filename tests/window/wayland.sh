@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The real program on a Wayland desktop without XWayland: it starts on Qt's own Wayland
-# platform, shows its window and its character, and the greeting is heard.
-# Usage: wayland.sh PATH/TO/talvoro
+# platform, shows its window and its character, and the greeting is heard; with the desktop
+# entry it is installed with, the window names that entry as its app id.
+# Usage: wayland.sh PATH/TO/talvoro [DESKTOP-ENTRY]
 # Needs the session's environment (tests/session/run.sh) with a Wayland compositor (weston).
 set -uo pipefail
-program=${1:?usage: wayland.sh PATH/TO/talvoro}
+program=${1:?usage: wayland.sh PATH/TO/talvoro [DESKTOP-ENTRY]}
+entry=${2:-}
 # shellcheck source=listening.sh
 . "$(dirname "$0")/listening.sh"
 : "${WAYLAND_DISPLAY:?needs a Wayland desktop (tests/session/start.sh --desktop weston)}"
@@ -13,8 +15,10 @@ pactl set-default-sink capture || fail "cannot switch to the capturing sink"
 cat "$session/capture.fifo" >"$work/sound.raw" &
 reader=$!
 
-# No X display at all, and no platform chosen: as a Wayland session without XWayland.
-(cd "$work" && exec env -u DISPLAY -u QT_QPA_PLATFORM "$program") 2>"$work/stderr" &
+# No X display at all, and no platform chosen: as a Wayland session without XWayland. The
+# client's side of the protocol is traced too (its lines start with a timestamp in brackets).
+(cd "$work" && exec env -u DISPLAY -u QT_QPA_PLATFORM WAYLAND_DEBUG=client "$program") \
+    2>"$work/stderr" &
 pid=$!
 
 # The greeting is heard while the program runs on.
@@ -27,7 +31,13 @@ for _ in $(seq 1 200); do
 done
 [ "$loud" -gt 1600 ] || fail "no greeting heard ($loud loud samples)"
 grep -q 'libqwayland' "/proc/$pid/maps" || fail "not running on Qt's Wayland platform"
-grep -qi 'error\|cannot\|could not' "$work/stderr" && fail "the program complained"
+grep -v '^\[' "$work/stderr" | grep -qi 'error\|cannot\|could not' && fail "the program complained"
+if [ -n "$entry" ]; then
+    # The compositor finds the window's name and icon by its app id, the desktop entry's id.
+    app_ids=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/stderr" | sort -u)
+    [ "$app_ids" = "$(basename "$entry" .desktop)" ] ||
+        fail "the windows' app id is '$app_ids', not that of $(basename "$entry")"
+fi
 
 kill "$pid"
 wait "$pid" 2>/dev/null
@@ -36,4 +46,4 @@ kill "$reader" 2>/dev/null
 reader=
 pactl set-default-sink quiet
 rm -rf "$work"
-echo "PASS: started on Wayland without X, $loud loud samples of the greeting"
+echo "PASS: started on Wayland without X${entry:+ as $(basename "$entry" .desktop)}, $loud loud samples of the greeting"
