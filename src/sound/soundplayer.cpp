@@ -622,9 +622,10 @@ void SoundPlayer::Engine::tick()
     if (!connected)
         return;
     if (streamBroken) {
+        // Its output went away with no other to take it: the sound starts over.
         qCDebug(lcSound) << "sound" << sound << "stream broke: plays again from its start";
         dropStream();
-    } // its output went away with no other to take it: start the sound over
+    }
     if (!stream)
         openStream(); // the one standing by is ready at once
     if (!stream || pa_stream_get_state(stream) != PA_STREAM_READY)

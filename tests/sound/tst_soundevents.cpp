@@ -486,8 +486,9 @@ void TestSoundEvents::endComesAsTheLastSampleIsHeard()
           qPrintable(shown.join(QStringLiteral(", "))));
     // The pipe of PulseAudio's sink is written ahead of its clock, so the end comes some tens of
     // milliseconds after the last byte; 300 ms more is the margin the clock must not need.
-    QVERIFY2(late.at(late.size() / 2) < 200,
-             qPrintable(QStringLiteral("median %1 ms after the last sample").arg(late.at(2))));
+    const qint64 median = late.at(late.size() / 2);
+    QVERIFY2(median < 200,
+             qPrintable(QStringLiteral("median %1 ms after the last sample").arg(median)));
 }
 
 QTEST_GUILESS_MAIN(TestSoundEvents)

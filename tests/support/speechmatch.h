@@ -143,12 +143,13 @@ inline double slippedCorrelation(const QList<double> &signal, const QList<double
     return best;
 }
 
+// Whether a match may allow for one slip (slippedCorrelation).
+enum class Slips { Allowed, None };
+
 // The best normalised cross-correlation of reference anywhere in signal at or after sample
 // `from`, interior silences of 5 ms or more left out of both (the offset is into signal). Loudness
 // envelopes find the candidate places, samples confirm them; only the few places whose envelopes
 // fit best are confirmed, which keeps long recordings cheap.
-enum class Slips { Allowed, None };
-
 inline SpeechMatch findSpeech(const QByteArray &signalPcm, const QByteArray &referencePcm,
                               qsizetype from = 0, double envelopeFloor = 0.8,
                               Slips slips = Slips::Allowed)
