@@ -367,6 +367,9 @@ void TestCharacterWindow::closingTheMainWindowIsClosingTheLast()
     QRasterWindow main;
     main.resize(300, 200);
     main.show();
+    // Closed once it is up, as a player closes it: a window destroyed while the window manager
+    // is still taking it on once crashed mutter 43 (BadWindow in its ChangeWindowAttributes).
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
     appearAtOnce();
     // Only a running application quits with its last window: run one.
     QTimer::singleShot(0, &main, [&main] { main.close(); });
