@@ -111,8 +111,11 @@ openbox)
     spawn openbox openbox --sm-disable
     wait_for openbox sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
     # Shadows on every window, as picom's own -c does, and the sample configuration's rules by
-    # window type; the character window must opt out of all of them.
+    # window type; the character window must opt out of all of them. In step with the display,
+    # as the sample configuration has it: without, picom 12's xrender backend paints straight
+    # onto the screen, and on Xvfb a window mapped after it started stays black there.
     cat >"$dir/picom.conf" <<'CONF'
+vsync = true;
 shadow = true;
 fading = true;
 inactive-opacity = 0.8;
