@@ -34,7 +34,9 @@ grep -q 'libqwayland' "/proc/$pid/maps" || fail "not running on Qt's Wayland pla
 grep -v '^\[' "$work/stderr" | grep -qi 'error\|cannot\|could not' && fail "the program complained"
 if [ -n "$entry" ]; then
     # The compositor finds the window's name and icon by its app id, the desktop entry's id.
-    app_ids=$(sed -n 's/.*xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/stderr" | sort -u)
+    # libwayland writes the request as xdg_toplevel@20.set_app_id("...") up to 1.22, from 1.23
+    # as xdg_toplevel#20.set_app_id("...") after the queue's name ("{Default Queue}").
+    app_ids=$(sed -n 's/.*xdg_toplevel[@#][0-9]*\.set_app_id("\(.*\)")$/\1/p' "$work/stderr" | sort -u)
     [ "$app_ids" = "$(basename "$entry" .desktop)" ] ||
         fail "the windows' app id is '$app_ids', not that of $(basename "$entry")"
 fi
