@@ -33,6 +33,12 @@ rect() { # window [frame]
     fi
     echo "$((x - l)) $((y - t)) $((x + w - 1 + r)) $((y + h - 1 + b))"
 }
+# The program's visible windows with a title matching pattern. By its pid too: a title alone
+# does not tell a window from its frame, which mutter 48 draws in a client of its own
+# (mutter-x11-frames) and titles as the window it frames.
+windows() { # pattern
+    xdotool search --all --onlyvisible --pid "$pid" --name "$1" 2>/dev/null
+}
 intersects() { # "l t r b" "l t r b"
     local a=($1) b=($2)
     [ "${a[0]}" -le "${b[2]}" ] && [ "${b[0]}" -le "${a[2]}" ] && [ "${a[1]}" -le "${b[3]}" ] \
@@ -43,8 +49,8 @@ start() { # scale
     pid=$!
     main= character=
     for _ in $(seq 1 200); do
-        main=$(xdotool search --onlyvisible --name '^Talvoro$' 2>/dev/null | head -n1)
-        character=$(xdotool search --onlyvisible --name '^Talvoro character$' 2>/dev/null | head -n1)
+        main=$(windows '^Talvoro$' | head -n1)
+        character=$(windows '^Talvoro character$' | head -n1)
         [ -n "$main" ] && [ -n "$character" ] && break
         kill -0 "$pid" 2>/dev/null || fail "the program ended before its windows appeared"
         sleep 0.05
@@ -68,7 +74,7 @@ xdotool mousemove $((cx + 240)) $((cy + 528)) click 1 type moru
 xdotool mousemove $((cx + 336)) $((cy + 528)) click 1
 box=
 for _ in $(seq 1 100); do
-    box=$(xdotool search --onlyvisible --name '^Talvoro$' 2>/dev/null | grep -v "^$main$" | head -n1)
+    box=$(windows '^Talvoro$' | grep -v "^$main$" | head -n1)
     [ -n "$box" ] && break
     sleep 0.05
 done
