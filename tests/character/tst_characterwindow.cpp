@@ -76,12 +76,13 @@ void nudgeNestedCompositor(const QString &display)
     QTest::qWait(200);
 }
 
-// The display whose pointer is the player's: under a nested mutter that is the outer display,
-// whose input the compositor passes on to its clients (its output lies at the outer display's
-// origin, at the same size, so coordinates are the same).
+// The display whose pointer is the player's: under a nested mutter or KWin that is the outer
+// display, whose input the compositor passes on to its clients (its output lies at the outer
+// display's origin, at the same size, so coordinates are the same).
 QString pointerDisplay()
 {
-    return qEnvironmentVariable("TALVORO_SESSION_DESKTOP") == QLatin1String("mutter-wayland")
+    const QString desktop = qEnvironmentVariable("TALVORO_SESSION_DESKTOP");
+    return desktop == QLatin1String("mutter-wayland") || desktop == QLatin1String("kwin-wayland")
         ? qEnvironmentVariable("TALVORO_SESSION_HOST_DISPLAY")
         : QString();
 }

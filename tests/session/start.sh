@@ -13,9 +13,10 @@
 #                   on most Debian desktops (GNOME's and KDE's compositors run on a session bus
 #                   and with a home of their own, DIR/desktop-bus and DIR/home);
 #   kwin-x11        KDE's KWin as the X11 window manager and compositor (OpenGL on llvmpipe);
-#   kwin-wayland    KWin as a virtual Wayland compositor with XWayland. Debian gives its binary
-#                   a file capability that a container may refuse to execute: then the desktop
-#                   is not started, and its tests (through run.sh) are skipped, saying why;
+#   kwin-wayland    KWin as a Wayland compositor nested in Xvfb, with XWayland. Debian gives
+#                   its binary a file capability that a container may refuse to execute: then
+#                   the desktop is not started, and its tests (through run.sh) are skipped,
+#                   saying why;
 #   weston    the Weston compositor nested in Xvfb with XWayland: the tests' programs are X11
 #             clients of XWayland, as on a GNOME or KDE Wayland session.
 # Sound, on a socket of our own, no card (sound.sh starts it, and kills and restarts it for
@@ -180,13 +181,14 @@ kwin-wayland)
         echo "export TALVORO_SESSION_SKIP=\"$(printf %s "$reason" | tr -d '"$`\\')\"" >"$dir/env.desktop"
         echo "start.sh: $reason; the tests on this desktop are skipped" >&2
     else
+        # Its output is a window on Xvfb, as nested mutter's is: what it composites is seen
+        # there, and the pointer moved there is its pointer. (A virtual output shows nowhere,
+        # and the root window of XWayland, rootless, holds no picture.)
         desktop_bus
-        spawn kwin "${desktop_env[@]}" kwin_wayland --virtual --xwayland --no-lockscreen \
-            --width "${screen%x*}" --height "${screen#*x}" --socket wayland-talvoro \
-            "sh $dir/nested.sh"
+        spawn kwin "${desktop_env[@]}" kwin_wayland --x11-display "$display" --xwayland \
+            --no-lockscreen --width "${screen%x*}" --height "${screen#*x}" \
+            --socket wayland-talvoro "sh $dir/nested.sh"
         take_nested_display kwin
-        # A virtual output shows nowhere: screenshots are of XWayland's root window.
-        sed -i '/TALVORO_SESSION_HOST_DISPLAY/d' "$dir/env.desktop"
     fi
     ;;
 *) fail "unknown desktop $desktop" ;;
