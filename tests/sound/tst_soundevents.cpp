@@ -6,13 +6,17 @@
 #include "speechmatch.h"
 #include "synthesiser.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -54,6 +58,26 @@ QString streamProperty(const QString &block, const QString &key)
     const QRegularExpression line(
         QStringLiteral("\\b%1 = \"([^\"]*)\"").arg(QRegularExpression::escape(key)));
     return line.match(block).captured(1);
+}
+
+// Whether every stream plays on the output named sink.
+bool streamsOn(const QString &sink)
+{
+    const auto column = [](const QString &line, int i) { return line.section(u'\t', i, i); };
+    const QStringList sinks =
+        pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sinks") })
+            .value_or(QString())
+            .split(u'\n', Qt::SkipEmptyParts);
+    const auto named = std::find_if(sinks.cbegin(), sinks.cend(),
+                                    [&](const QString &line) { return column(line, 1) == sink; });
+    if (named == sinks.cend())
+        return false;
+    const QStringList streams =
+        pactl({ QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") })
+            .value_or(QString())
+            .split(u'\n', Qt::SkipEmptyParts);
+    return std::all_of(streams.cbegin(), streams.cend(),
+                       [&](const QString &line) { return column(line, 1) == column(*named, 0); });
 }
 
 bool onPipeWire()
@@ -140,7 +164,8 @@ private Q_SLOTS:
     void endComesAsTheLastSampleIsHeard();
 
 private:
-    // Whether heard holds all of clip; missingMs of it may be short of it.
+    // Whether heard holds all of clip; missingMs of it may be short of it, at its start too
+    // (an output that came back a moment after the sound began).
     static bool heardWhole(const QByteArray &heard, const QByteArray &clip, QString *why,
                            int missingMs = 60);
 
@@ -192,10 +217,29 @@ bool TestSoundEvents::heardWhole(const QByteArray &heard, const QByteArray &clip
 {
     // A stream the server moved between outputs of different rates is resampled on its way:
     // the whole sound matches a little less (0.87 seen on PipeWire), another text far less.
-    const double match = bestMatch(heard, clip);
+    // Matched without the start that may be missing: a recording that begins inside the sound
+    // has no place for all of it, and its best place for all of it is a few voice periods off.
+    const qsizetype mayMiss = qsizetype(missingMs) * SpeechClip::SampleRate / 1000 * 2;
+    const double match = bestMatch(heard, clip.mid(std::min(mayMiss, clip.size() / 2)));
     const int extraMs = loudMs(heard) - loudMs(clip);
     *why = QStringLiteral("match %1, %2 ms more sound than the clip").arg(match).arg(extraMs);
-    return match > 0.8 && extraMs <= 60 && extraMs >= -missingMs;
+    if (match > 0.8 && extraMs <= 60 && extraMs >= -missingMs)
+        return true;
+    // What was heard, and what should have been, for a listen (16 kHz mono s16le).
+    const QString name =
+        QStringLiteral("tst_soundevents-%1-%2")
+            .arg(QString::fromLatin1(QTest::currentTestFunction()),
+                 QString::fromLatin1(QTest::currentDataTag()))
+            .replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9.-]+")), QStringLiteral("_"));
+    const QString heardFile = QDir::temp().filePath(name + QStringLiteral("-heard.raw"));
+    const QString clipFile = QDir::temp().filePath(name + QStringLiteral("-clip.raw"));
+    for (const auto &[path, pcm] : { std::pair(heardFile, heard), std::pair(clipFile, clip) }) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(pcm);
+    }
+    *why += QStringLiteral(" (heard: %1, clip: %2)").arg(heardFile, clipFile);
+    return false;
 }
 
 void TestSoundEvents::mixerShowsTheGameAndRemembersItsVolume()
@@ -251,6 +295,11 @@ void TestSoundEvents::followsTheDefaultOutput()
         QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 1, EndWithinMs);
         QTest::qWait(1500); // as long as a player takes to pick another output, at least
         QVERIFY(setDefaultSink(QStringLiteral("capture")));
+        // The next sound comes once the output is chosen. PipeWire's session manager moves the
+        // stream standing by to the new default in its own time, after pactl has returned
+        // (PulseAudio before): a sound begun sooner starts on the old one.
+        QVERIFY2(QTest::qWaitFor([] { return streamsOn(QStringLiteral("capture")); }, 5000),
+                 "the stream standing by was not moved to the new default output");
         m_capture.take();
         playback.play(m_short.pcm);
         QTRY_COMPARE_WITH_TIMEOUT(playback.finished.count(), 2, EndWithinMs);
@@ -432,11 +481,13 @@ void TestSoundEvents::positionIsWhatIsHeard()
     };
     qint64 worst = 0;
     QList<qint64> errors;
+    QStringList reports; // "position: error" in the order they came, for a failure to show
     for (const auto &[at, ms] : playback.positions) {
         if (ms < 300 || ms > m_long.durationMs() - 300)
             continue;
         if (const std::optional<qint64> played = heardAt(at)) {
             errors << ms - *played;
+            reports << QStringLiteral("%1: %2").arg(ms).arg(ms - *played);
             if (std::abs(ms - *played) > std::abs(worst))
                 worst = ms - *played;
         }
@@ -445,7 +496,10 @@ void TestSoundEvents::positionIsWhatIsHeard()
     std::sort(errors.begin(), errors.end());
     qInfo("position minus what was heard, over %lld reports: median %lld ms, worst %lld ms",
           qlonglong(errors.size()), errors.at(errors.size() / 2), worst);
-    QVERIFY2(std::abs(worst) <= 30, qPrintable(QStringLiteral("%1 ms off").arg(worst)));
+    QVERIFY2(std::abs(worst) <= 30,
+             qPrintable(QStringLiteral("%1 ms off; each report's position and its error, in ms: %2")
+                            .arg(worst)
+                            .arg(reports.join(QStringLiteral(", ")))));
 }
 
 void TestSoundEvents::endComesAsTheLastSampleIsHeard()
