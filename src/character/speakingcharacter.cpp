@@ -80,7 +80,9 @@ void SpeakingCharacter::speak(const QString &text)
 {
     Request request(Request::Kind::Speak);
     request.text = text;
-    cutMore(request);
+    // Held, the voice leaves even the reading of the text for later: the first frame comes first.
+    if (!m_voiceHeld)
+        cutMore(request);
     enqueue(std::move(request));
 }
 
@@ -110,12 +112,12 @@ void SpeakingCharacter::cutMore(Request &request)
 
 void SpeakingCharacter::prepare(const QString &text)
 {
-    for (const TextNormaliser::Piece &piece : TextNormaliser::pieces(text)) {
-        if (m_voiceHeld)
-            m_preparedWhileHeld << piece.words;
-        else
-            m_synthesis->prepare(piece.words);
+    if (m_voiceHeld) {
+        m_preparedWhileHeld << text;
+        return;
     }
+    for (const TextNormaliser::Piece &piece : TextNormaliser::pieces(text))
+        m_synthesis->prepare(piece.words);
 }
 
 void SpeakingCharacter::holdVoiceUntilFirstFrame()
@@ -152,8 +154,8 @@ void SpeakingCharacter::releaseVoice()
     QCoreApplication::instance()->removeEventFilter(this);
     requestSynthesis();
     feed(); // what was made ahead is ready at once
-    for (const QString &words : std::exchange(m_preparedWhileHeld, {}))
-        m_synthesis->prepare(words);
+    for (const QString &text : std::exchange(m_preparedWhileHeld, {}))
+        prepare(text);
 }
 
 void SpeakingCharacter::moveTo(int x, int y, MoveSpeed speed)
