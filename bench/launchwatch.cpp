@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Launches programs by turns and watches the X server from outside: the time from launch until
 // the server maps a top-level window of the given title, and the peak memory of the program.
-// Usage: bench_launchwatch RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]
-// Prints one line per program: "PROGRAM launch_ms=<median> peak_kb=<median>".
+// With --listen, it also reads the capturing pipe sink and notes when the program was first
+// heard after its window was mapped.
+// Usage: bench_launchwatch [--listen FIFO] RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]
+// Prints one line per program: "PROGRAM launch_ms=<median> peak_kb=<median>", and
+// "first_sound_ms=<median>" after it for a program heard in every run.
+#include "sinklistener.h"
+
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -48,13 +53,15 @@ struct Run
 {
     double launchMs = -1;
     long peakKb = 0;
+    double firstSoundMs = -1; // after the window was mapped
 };
 
 // Launches program and waits (up to 20 s) for its window to be mapped; keeps it keepMs longer.
-Run launch(Display *display, const char *title, const char *program, int keepMs)
+Run launch(Display *display, const char *title, const char *program, int keepMs, SinkListener *sink)
 {
     Run run;
     const Clock::time_point start = Clock::now();
+    std::int64_t mapped = 0;
     const pid_t pid = fork();
     if (pid == 0) {
         execl(program, program, static_cast<char *>(nullptr));
@@ -65,8 +72,10 @@ Run launch(Display *display, const char *title, const char *program, int keepMs)
         while (XPending(display)) {
             XEvent event;
             XNextEvent(display, &event);
-            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title))
+            if (event.type == MapNotify && hasTitle(display, event.xmap.window, title)) {
                 run.launchMs = msSince(start);
+                mapped = SinkListener::now();
+            }
         }
         if (run.launchMs >= 0)
             break;
@@ -83,6 +92,11 @@ Run launch(Display *display, const char *title, const char *program, int keepMs)
                      title);
     else
         usleep(useconds_t(keepMs) * 1000);
+    if (sink && run.launchMs >= 0) {
+        const std::int64_t heard = sink->firstSoundAfter(mapped);
+        if (heard >= 0)
+            run.firstSoundMs = double(heard - mapped) / 1e6;
+    }
     kill(pid, SIGTERM);
     int status = 0;
     rusage usage{};
@@ -101,8 +115,21 @@ Run launch(Display *display, const char *title, const char *program, int keepMs)
 
 int main(int argc, char **argv)
 {
+    SinkListener listener;
+    SinkListener *sink = nullptr;
+    if (argc > 2 && !std::strcmp(argv[1], "--listen")) {
+        if (!listener.start(argv[2])) {
+            std::perror(argv[2]);
+            return 1;
+        }
+        sink = &listener;
+        argc -= 2;
+        argv += 2;
+    }
     if (argc < 5 || (argc - 3) % 2) {
-        std::fprintf(stderr, "usage: %s RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--listen FIFO] RUNS KEEP_MS TITLE PROGRAM [TITLE PROGRAM...]\n",
+                     argv[0]);
         return 2;
     }
     const int runs = std::atoi(argv[1]);
@@ -118,21 +145,27 @@ int main(int argc, char **argv)
 
     const int programs = (argc - 3) / 2;
     std::vector<std::vector<double>> times(static_cast<size_t>(programs)),
-        peaks(static_cast<size_t>(programs));
+        peaks(static_cast<size_t>(programs)), sounds(static_cast<size_t>(programs));
     for (int r = 0; r < runs; ++r) {
         // By turns, so that the machine's moods weigh on every program alike.
         for (int p = 0; p < programs; ++p) {
-            const Run run = launch(display, argv[3 + 2 * p], argv[4 + 2 * p], keepMs);
+            const Run run = launch(display, argv[3 + 2 * p], argv[4 + 2 * p], keepMs, sink);
             if (run.launchMs < 0)
                 return 1;
             times[size_t(p)].push_back(run.launchMs);
             peaks[size_t(p)].push_back(double(run.peakKb));
+            if (run.firstSoundMs >= 0)
+                sounds[size_t(p)].push_back(run.firstSoundMs);
             XSync(display, True);
         }
     }
-    for (int p = 0; p < programs; ++p)
-        std::printf("%s launch_ms=%.1f peak_kb=%.0f\n", argv[4 + 2 * p], median(times[size_t(p)]),
+    for (int p = 0; p < programs; ++p) {
+        std::printf("%s launch_ms=%.1f peak_kb=%.0f", argv[4 + 2 * p], median(times[size_t(p)]),
                     median(peaks[size_t(p)]));
+        if (sounds[size_t(p)].size() == size_t(runs))
+            std::printf(" first_sound_ms=%.1f", median(sounds[size_t(p)]));
+        std::printf("\n");
+    }
     XCloseDisplay(display);
     return 0;
 }

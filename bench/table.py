@@ -40,6 +40,9 @@ row("launch -> window mapped, Xvfb (median)", f"{t:.0f} ms", f"{tq:.0f} ms (quie
     f"{t / tq:.2f}x, <= 1.15x", t <= 1.15 * tq)
 row("launch -> window mapped, beside a bare window", f"{t:.0f} ms", f"{tb:.0f} ms (bare window)",
     f"{t / tb:.2f}x, report", "report")
+if "first_sound_ms" in ours:
+    row("window mapped -> Zindrel's first word heard (median)",
+        f"{float(ours['first_sound_ms']):.0f} ms", "the same launches", "report", "report")
 m, mb = float(ours["peak_kb"]) / 1024, float(bare["peak_kb"]) / 1024
 row("peak memory, 1.5 s after mapping (median)", f"{m:.1f} MB", f"{mb:.1f} MB (bare window)",
     f"{m / mb:.2f}x, <= 2x", m <= 2 * mb)

@@ -67,6 +67,8 @@ bool AgentControl::load(const QString &id, const QString &fileName, QString *err
     auto character = std::make_unique<SpeakingCharacter>(
         std::move(figure), std::move(audio), std::make_unique<FliteSynthesis>(file->voice()));
     connect(character.get(), &SpeakingCharacter::failed, this, &CharacterCollection::failed);
+    // Loaded as the program starts: its window comes first.
+    character->holdVoiceUntilFirstFrame();
     m_characters[id] = std::move(character);
     return true;
 }

@@ -129,3 +129,12 @@ void FliteSynthesis::prepare(const QString &words)
     m_shared->toPrepare.push_back(words);
     m_shared->wake.notify_all();
 }
+
+std::optional<SpeechClip> FliteSynthesis::prepared(const QString &words) const
+{
+    std::lock_guard lock(m_shared->mutex);
+    const auto it = m_shared->prepared.find(words);
+    if (it == m_shared->prepared.end())
+        return std::nullopt;
+    return it->second;
+}

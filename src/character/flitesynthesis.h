@@ -23,6 +23,7 @@ public:
     void request(quint64 job, const QString &words) override;
     void cancelAll() override;
     void prepare(const QString &words) override;
+    std::optional<SpeechClip> prepared(const QString &words) const override;
 
 Q_SIGNALS:
     // From the worker: a clip waits in the shared state.

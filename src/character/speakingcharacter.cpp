@@ -5,6 +5,13 @@
 #include "figure.h"
 #include "speechsynthesis.h"
 
+#include <QGuiApplication>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <utility>
+
 SpeakingCharacter::SpeakingCharacter(std::unique_ptr<Figure> figure,
                                      std::unique_ptr<AudioOutput> audio,
                                      std::unique_ptr<SpeechSynthesis> synthesis, QObject *parent)
@@ -27,6 +34,8 @@ SpeakingCharacter::SpeakingCharacter(std::unique_ptr<Figure> figure,
 
 SpeakingCharacter::~SpeakingCharacter()
 {
+    if (m_voiceHeld && QCoreApplication::instance())
+        QCoreApplication::instance()->removeEventFilter(this);
     // The parts may report while they go down; nothing here is listening any more.
     m_figure->disconnect(this);
     m_audio->disconnect(this);
@@ -71,7 +80,9 @@ void SpeakingCharacter::speak(const QString &text)
 {
     Request request(Request::Kind::Speak);
     request.text = text;
-    cutMore(request);
+    // Held, the voice leaves even the reading of the text for later: the first frame comes first.
+    if (!m_voiceHeld)
+        cutMore(request);
     enqueue(std::move(request));
 }
 
@@ -101,8 +112,50 @@ void SpeakingCharacter::cutMore(Request &request)
 
 void SpeakingCharacter::prepare(const QString &text)
 {
+    if (m_voiceHeld) {
+        m_preparedWhileHeld << text;
+        return;
+    }
     for (const TextNormaliser::Piece &piece : TextNormaliser::pieces(text))
         m_synthesis->prepare(piece.words);
+}
+
+void SpeakingCharacter::holdVoiceUntilFirstFrame()
+{
+    if (m_voiceHeld || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return; // a program with no windows has no frame to wait for
+    const QList<QWindow *> windows = QGuiApplication::topLevelWindows();
+    if (std::any_of(windows.cbegin(), windows.cend(),
+                    [this](QWindow *w) { return w != window() && w->isExposed(); }))
+        return;
+    // On a machine of few cores the voice's thread would take them from the display server
+    // while it maps the window, and the window would come later. The player loses nothing:
+    // the character's appearance outlasts the synthesis of its first words.
+    m_voiceHeld = true;
+    QCoreApplication::instance()->installEventFilter(this);
+    QTimer::singleShot(FirstFrameWaitMs, this, &SpeakingCharacter::releaseVoice);
+}
+
+bool SpeakingCharacter::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched->isWindowType() && watched != window()
+        && static_cast<QWindow *>(watched)->isExposed()) {
+        // After this expose has been handled: its frame goes out first.
+        QTimer::singleShot(0, this, &SpeakingCharacter::releaseVoice);
+    }
+    return Character::eventFilter(watched, event);
+}
+
+void SpeakingCharacter::releaseVoice()
+{
+    if (!m_voiceHeld)
+        return;
+    m_voiceHeld = false;
+    QCoreApplication::instance()->removeEventFilter(this);
+    requestSynthesis();
+    feed(); // what was made ahead is ready at once
+    for (const QString &text : std::exchange(m_preparedWhileHeld, {}))
+        prepare(text);
 }
 
 void SpeakingCharacter::moveTo(int x, int y, MoveSpeed speed)
@@ -203,6 +256,8 @@ void SpeakingCharacter::complete()
 
 void SpeakingCharacter::requestSynthesis()
 {
+    if (m_voiceHeld)
+        return;
     int outstanding = 0;
     for (Request &request : m_queue) {
         if (request.kind != Request::Kind::Speak)
@@ -217,7 +272,14 @@ void SpeakingCharacter::requestSynthesis()
                 continue;
             if (!piece.job) {
                 piece.job = ++m_lastJob;
-                m_synthesis->request(piece.job, piece.words);
+                // A reply made ahead is ready here and now: no round trip to the voice's thread
+                // stands between Enter and its sound.
+                if (std::optional<SpeechClip> clip = m_synthesis->prepared(piece.words)) {
+                    piece.clip = std::move(*clip);
+                    piece.ready = true;
+                } else {
+                    m_synthesis->request(piece.job, piece.words);
+                }
             }
             if (++outstanding >= LookAhead)
                 return;

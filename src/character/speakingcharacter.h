@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QPoint>
+#include <QStringList>
 
 #include <deque>
 #include <memory>
@@ -21,6 +22,10 @@ class SpeechSynthesis;
  *
  * Speech is synthesised just in time: only the next piece or two of what is queued, so that a
  * long queue holds text, not sound. Long text is synthesised and played piece by piece.
+ *
+ * Loaded as a program starts, the voice may be held until the program's first frame is out
+ * (holdVoiceUntilFirstFrame()): requests are taken and queued as ever, and said in the same
+ * order, but nothing is synthesised while the display server maps the program's window.
  */
 class SpeakingCharacter : public Character
 {
@@ -28,6 +33,9 @@ class SpeakingCharacter : public Character
 public:
     // Pieces of speech synthesised (or being synthesised) ahead of what the output holds.
     static constexpr int LookAhead = 2;
+    // The longest the voice is held for a program whose window is not exposed (it started on
+    // another workspace, say).
+    static constexpr int FirstFrameWaitMs = 1000;
     // Sound handed to the output ahead of what it has played.
     static constexpr int FeedAheadMs = 3000;
     // Long text is cut into pieces this many characters at a time, as the speech gets there,
@@ -49,8 +57,16 @@ public:
     void moveTo(int x, int y, MoveSpeed speed) override;
     void stop() override;
 
+    // Holds synthesis back until a window of the program other than the character's own has
+    // been exposed and its first frame handled, or for FirstFrameWaitMs at most; at once when
+    // one already has.
+    void holdVoiceUntilFirstFrame();
+
     // Requests played or waiting, the one playing included.
     int pendingRequests() const { return int(m_queue.size()); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 Q_SIGNALS:
     // Playing broke down (the sound server went away, say); everything queued was dropped.
@@ -95,6 +111,7 @@ private:
     void onPosition(int ms);
     void onSoundFinished();
     void onFigureDone(Request::Kind kind);
+    void releaseVoice();
 
     std::unique_ptr<Figure> m_figure;
     std::unique_ptr<AudioOutput> m_audio;
@@ -109,6 +126,8 @@ private:
     bool m_busy = false;
     bool m_advancing = false;
     bool m_ignoreFigure = false;
+    bool m_voiceHeld = false;
+    QStringList m_preparedWhileHeld;
 };
 
 #endif

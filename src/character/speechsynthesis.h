@@ -7,6 +7,8 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
+
 /**
  * @brief Synthesis that runs elsewhere and reports back: ask for words, get a clip later.
  *
@@ -25,6 +27,8 @@ public:
     // Makes the clip for words ahead, when nothing else waits, and keeps it: a later request
     // for the same words is answered without synthesis.
     virtual void prepare(const QString &) { }
+    // The clip made ahead for words, once it is made: taken at once, with no job to wait for.
+    virtual std::optional<SpeechClip> prepared(const QString &) const { return std::nullopt; }
 
 Q_SIGNALS:
     void synthesised(quint64 job, const SpeechClip &clip);

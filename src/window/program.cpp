@@ -28,7 +28,6 @@ bool Program::start()
     if (!m_startup.run())
         return false;
     m_window.show();
-    m_startup.greetOnceShown();
     return true;
 }
 

@@ -9,8 +9,6 @@
 #include "speakerrelay.h"
 #include "words.h"
 
-#include <QEvent>
-#include <QTimer>
 #include <QWindow>
 
 Startup::Startup(MainWindow &window, CharacterCollection &characters, SpeakerRelay &speaker,
@@ -72,6 +70,13 @@ bool Startup::run()
         fail(error);
         return false;
     }
+    // Queued, not waited for: the character goes on speaking while the window is prepared and
+    // after it is shown.
+    for (const QString &line : Words::greeting())
+        m_character->speak(line);
+    for (const QString &reply : Words::saidAtOnce())
+        m_character->prepare(reply);
+
     // The level pictures come from the application directory too, so it must be in place
     // before level 1 is selected.
     m_window.setApplicationDirectory(m_applicationDirectory);
@@ -85,41 +90,6 @@ bool Startup::run()
         return false;
     m_running = false;
     return !m_failed;
-}
-
-void Startup::greetOnceShown()
-{
-    // The voice works on another thread, but on a small machine it would still take the cores
-    // from the display server while it maps the window: the greeting waits for the window,
-    // which it outlasts anyway (the character takes longer to appear than its voice to
-    // synthesise it). A window that is never exposed (started on another workspace) is not
-    // waited for long.
-    if (QWindow *handle = m_window.windowHandle())
-        handle->installEventFilter(this);
-    QTimer::singleShot(GreetingWaitMs, this, &Startup::greet);
-}
-
-bool Startup::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Expose && watched == m_window.windowHandle()
-        && m_window.windowHandle()->isExposed()) {
-        // After this expose has been handled: the first frame goes out first.
-        QTimer::singleShot(0, this, &Startup::greet);
-    }
-    return QObject::eventFilter(watched, event);
-}
-
-void Startup::greet()
-{
-    if (m_greeted || m_failed || !m_character)
-        return;
-    m_greeted = true;
-    if (QWindow *handle = m_window.windowHandle())
-        handle->removeEventFilter(this);
-    for (const QString &line : Words::greeting())
-        m_character->speak(line);
-    for (const QString &reply : Words::saidAtOnce())
-        m_character->prepare(reply);
 }
 
 void Startup::fail(const QString &message)

@@ -15,10 +15,9 @@ class SpeakerRelay;
 /**
  * @brief Prepares the window before it is first shown, and ends the program when anything fails.
  *
- * run() loads the character, selects level 1, seeds the random source and loads the two
- * pictures; greetOnceShown() has the character greet the player once the window is up. A failure
- * then or later (a picture, the character) silences and hides the character, reports the failure
- * and ends the program with status 1.
+ * run() loads the character, has it greet the player, selects level 1, seeds the random source
+ * and loads the two pictures. A failure then or later (a picture, the character) silences and
+ * hides the character, reports the failure and ends the program with status 1.
  */
 class Startup : public QObject
 {
@@ -36,8 +35,6 @@ public:
 
     // False when a step failed: the failure has been reported, and the window must not be shown.
     bool run();
-    // Call once the window has been shown.
-    void greetOnceShown();
     bool hasFailed() const;
     Character *character() const;
 
@@ -45,18 +42,11 @@ public Q_SLOTS:
     // Ends the program for this reason; only the first failure is reported.
     void fail(const QString &message);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 Q_SIGNALS:
     // A failure after start-up: the event loop must end with this status.
     void exitRequested(int status);
 
 private:
-    // The longest the greeting waits for the window to be exposed.
-    static constexpr int GreetingWaitMs = 1000;
-    void greet();
-
     MainWindow &m_window;
     CharacterCollection &m_characters;
     SpeakerRelay &m_speaker;
@@ -66,7 +56,6 @@ private:
     Character *m_character = nullptr;
     bool m_running = false;
     bool m_failed = false;
-    bool m_greeted = false;
 };
 
 #endif

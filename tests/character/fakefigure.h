@@ -33,7 +33,9 @@ public:
     void setSpeechPosition(int ms) override { m_positions << ms; }
     void endSpeech() override { m_log << QStringLiteral("end speech"); }
     void setAvoidRect(const QRect &, const QRegion &) override { }
-    QWindow *window() const override { return nullptr; }
+    QWindow *window() const override { return m_window; }
+    // The window it is to be seen in; none by default.
+    void setWindow(QWindow *window) { m_window = window; }
 
     // Finishes what the figure is doing, as the real one does when its animation ends.
     void finishAppearing() { Q_EMIT appeared(); }
@@ -49,6 +51,7 @@ private:
     QList<int> m_positions;
     PhonemeTrack m_track;
     bool m_visible = false;
+    QWindow *m_window = nullptr;
 };
 
 #endif

@@ -4,8 +4,13 @@
 #include "speechsynthesis.h"
 #include "steppedaudiooutput.h"
 
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
+
+#include <algorithm>
+#include <optional>
 
 /** @brief Synthesis that waits to be told: each clip is 200 ms of its job number. */
 class FakeSynthesis : public SpeechSynthesis
@@ -13,6 +18,7 @@ class FakeSynthesis : public SpeechSynthesis
     Q_OBJECT
 public:
     static constexpr int ClipMs = 200;
+    static constexpr qint16 PreparedSample = 100;
 
     void request(quint64 job, const QString &words) override
     {
@@ -23,6 +29,22 @@ public:
     {
         m_waiting.clear();
         ++m_cancels;
+    }
+    void prepare(const QString &words) override { m_prepared << words; }
+    std::optional<SpeechClip> prepared(const QString &words) const override
+    {
+        return m_made.contains(words) ? std::optional(m_made.value(words)) : std::nullopt;
+    }
+    // Makes words asked for ahead: 200 ms of PreparedSample.
+    void makePrepared(const QString &words)
+    {
+        QVERIFY(m_prepared.contains(words));
+        SpeechClip clip;
+        clip.pcm.resize(ClipMs * SpeechClip::BytesPerMs);
+        auto *samples = reinterpret_cast<qint16 *>(clip.pcm.data());
+        std::fill(samples, samples + clip.pcm.size() / 2, PreparedSample);
+        clip.track = { { words, ClipMs } };
+        m_made.insert(words, clip);
     }
 
     QStringList requested() const
@@ -67,10 +89,13 @@ public:
         }
     }
     int cancels() const { return m_cancels; }
+    QStringList prepared() const { return m_prepared; }
 
 private:
     QList<QPair<quint64, QString>> m_jobs;
     QList<quint64> m_waiting;
+    QStringList m_prepared;
+    QHash<QString, SpeechClip> m_made;
     int m_cancels = 0;
 };
 
@@ -106,6 +131,9 @@ private Q_SLOTS:
     void mouthFollowsPlaybackPosition();
     void moveSpeed_data();
     void moveSpeed();
+    void replyMadeAheadPlaysAtOnceInItsTurn();
+    void voiceWaitsForTheProgramsFirstFrame_data();
+    void voiceWaitsForTheProgramsFirstFrame();
 
     void stopDuringSpeechCutsSoundAndDropsQueue();
     void stopDuringMoveHaltsIt();
@@ -279,6 +307,86 @@ void TestSpeechQueue::moveSpeed()
              QStringList{ QStringLiteral("glide 300,50 %1ms").arg(durationMs) });
 }
 
+void TestSpeechQueue::replyMadeAheadPlaysAtOnceInItsTurn()
+{
+    m_character->prepare(QStringLiteral("Correct"));
+    m_synthesis->makePrepared(QStringLiteral("Correct"));
+
+    // Nothing to wait for: its sound is handed over as it is asked for.
+    m_character->speak(QStringLiteral("Correct"));
+    QVERIFY(m_audio->isPlaying());
+    QVERIFY(m_synthesis->requested().isEmpty());
+    m_audio->advance(1000);
+
+    // Behind a line still being made, it waits its turn.
+    m_character->speak(QStringLiteral("Seven"));
+    m_character->speak(QStringLiteral("Correct"));
+    QCOMPARE(m_synthesis->requested(), QStringList{ "Seven" });
+    QVERIFY(!m_audio->isPlaying());
+    m_synthesis->deliverWaiting();
+    m_audio->advance(1000);
+    m_audio->advance(1000);
+    const qint16 made = FakeSynthesis::PreparedSample;
+    const auto seven = qint16(m_synthesis->job(QStringLiteral("Seven")));
+    QCOMPARE(runs(m_audio->played()), (Runs{ { made, 200 }, { seven, 200 }, { made, 200 } }));
+    QCOMPARE(m_idle->count(), 2);
+}
+
+void TestSpeechQueue::voiceWaitsForTheProgramsFirstFrame_data()
+{
+    QTest::addColumn<QString>("program"); // what the program's own window does
+    QTest::newRow("exposed after the requests") << "exposed";
+    QTest::newRow("never exposed") << "hidden";
+    QTest::newRow("already up") << "up";
+}
+
+void TestSpeechQueue::voiceWaitsForTheProgramsFirstFrame()
+{
+    QFETCH(QString, program);
+    QWindow own;
+    m_figure->setWindow(&own);
+    QWindow main;
+    if (program == QLatin1String("up")) {
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+    }
+    m_character->holdVoiceUntilFirstFrame();
+    QString error;
+    QVERIFY(m_character->show(false, &error));
+    m_character->speak(QStringLiteral("Hello"));
+    m_character->speak(QStringLiteral("Bye"));
+    m_character->prepare(QStringLiteral("Correct"));
+
+    const QStringList lines = { "Hello", "Bye" };
+    if (program == QLatin1String("up")) {
+        QCOMPARE(m_synthesis->requested(), lines);
+    } else {
+        // The character's own window is no frame of the program's.
+        own.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&own));
+        QVERIFY(m_synthesis->requested().isEmpty());
+        QVERIFY(m_synthesis->prepared().isEmpty());
+        if (program == QLatin1String("exposed")) {
+            main.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&main));
+            QCoreApplication::processEvents(); // its first frame is out
+            QCOMPARE(m_synthesis->requested(), lines);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(m_synthesis->requested(), lines,
+                                      SpeakingCharacter::FirstFrameWaitMs * 3);
+        }
+    }
+    QCOMPARE(m_synthesis->prepared(), QStringList{ "Correct" });
+
+    // Said as asked, in order.
+    m_synthesis->deliverWaiting();
+    m_figure->finishAppearing();
+    m_audio->advance(1000);
+    m_audio->advance(1000);
+    QCOMPARE(runs(m_audio->played()), (Runs{ { 1, 200 }, { 2, 200 } }));
+    m_figure->setWindow(nullptr);
+}
+
 void TestSpeechQueue::stopDuringSpeechCutsSoundAndDropsQueue()
 {
     m_character->speak(QStringLiteral("First"));
@@ -403,5 +511,5 @@ void TestSpeechQueue::audioFailureIsReportedAndDropsQueue()
     QCOMPARE(m_idle->count(), 1);
 }
 
-QTEST_GUILESS_MAIN(TestSpeechQueue)
+QTEST_MAIN(TestSpeechQueue)
 #include "tst_speechqueue.moc"

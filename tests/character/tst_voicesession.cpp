@@ -110,13 +110,22 @@ void TestVoiceSession::stopCutsTheSoundAtOnce()
     m_capture.take();
     m_character->speak(QStringLiteral("When I say something, you have to type it, and press "
                                       "enter. That is all there is to it, really, nothing more."));
-    QByteArray before;
-    QTRY_VERIFY_WITH_TIMEOUT(loudMs(before += m_capture.take()) > 200, 15000);
+    // Well into the text by the server's clock, with seconds of it left.
+    QList<int> heard;
+    QTRY_VERIFY_WITH_TIMEOUT(!(heard += m_figure->takePositions()).isEmpty() && heard.last() > 500,
+                             15000);
+    const qint64 stoppedAt = CaptureReader::monotonicMs();
     m_character->stop();
     QTest::qWait(1500);
-    // What the output still held when stopped may sound; not the seconds of text left.
-    const int after = loudMs(m_capture.take());
-    QVERIFY2(after < 500, qPrintable(QStringLiteral("%1 ms after stop").arg(after)));
+    const QList<std::pair<qint64, qsizetype>> arrivals = m_capture.arrivals();
+    const QByteArray sound = m_capture.take();
+    QVERIFY(loudMs(sound) > 300);
+    // At once, as a player hears it: no more than what the output had begun to play when
+    // stopped. Measured here, seven runs on each server with the machine loaded (15 on two
+    // cores): 3-26 ms on PulseAudio, 2-10 ms on PipeWire.
+    const qint64 after = CaptureReader::soundedAfter(sound, arrivals, stoppedAt);
+    qInfo("sound went on %lld ms after stop", after);
+    QVERIFY2(after < 100, qPrintable(QStringLiteral("sound went on %1 ms after stop").arg(after)));
 }
 
 void TestVoiceSession::runningDryIsNoEnd()

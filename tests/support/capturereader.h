@@ -8,8 +8,11 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -75,6 +78,32 @@ public:
     {
         QMutexLocker lock(&m_mutex);
         return m_arrivals;
+    }
+    // How long sound louder than threshold went on after `since` (monotonicMs()), in ms; 0 if
+    // none did. pcm and arrivals are what take() and arrivals() gave together, 16 kHz mono s16le.
+    // The pipe sink writes in real time, each block as it begins to play it, so its bytes are a
+    // clock: set here by the read least held up (a read held up takes blocks that began earlier)
+    // of those that came in from a second before `since` on, while the sink ran without a break.
+    static qint64 soundedAfter(const QByteArray &pcm,
+                               const QList<std::pair<qint64, qsizetype>> &arrivals, qint64 since,
+                               int threshold = 500)
+    {
+        constexpr qint64 BytesPerMs = 32;
+        std::optional<qint64> startedAt; // when the sink played the first byte
+        qsizetype begin = 0;
+        for (const auto &[at, end] : arrivals) {
+            if (at >= since - 1000) {
+                const qint64 t = at - begin / BytesPerMs;
+                startedAt = std::min(startedAt.value_or(t), t);
+            }
+            begin = end;
+        }
+        const auto *samples = reinterpret_cast<const qint16 *>(pcm.constData());
+        for (qsizetype i = pcm.size() / 2 - 1; startedAt && i >= 0; --i) {
+            if (std::abs(int(samples[i])) > threshold)
+                return std::max<qint64>(0, *startedAt + i * 2 / BytesPerMs - since);
+        }
+        return 0;
     }
     // The monotonic clock arrivals() use, in ms (QElapsedTimer's).
     static qint64 monotonicMs()

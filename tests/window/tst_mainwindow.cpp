@@ -12,7 +12,6 @@
 #include "scriptedrandom.h"
 #include "spokencommands.h"
 #include "statuslabel.h"
-#include "words.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -70,9 +69,6 @@ struct Form
         if (!QTest::qWaitForWindowActive(&window))
             return false;
         child<QLineEdit *>("Text1")->setFocus();
-        // The greeting follows the window's first frame.
-        if (!QTest::qWaitFor([this] { return speaker.calls().size() >= Words::greeting().size(); }))
-            return false;
         forget();
         return true;
     }

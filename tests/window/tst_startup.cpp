@@ -27,16 +27,16 @@ struct StartupRig
         for (const char *file : { "back.jpg", "f1.jpg", "f2.jpg" })
             PictureFixture::writeJpeg(dir.filePath(file), QSize(600, 500), Qt::darkCyan);
         startup.setApplicationDirectory(dir.path());
+        // The level's selection goes into the journal too, to be seen among the requests.
+        QObject::connect(&drill, &Drill::selectedLevelChanged,
+                         [this](int level) { journal << QStringLiteral("level:%1").arg(level); });
     }
     QString path(const char *file) const { return dir.filePath(QString::fromLatin1(file)); }
-    // What start-up asks of the character before the window is shown, then once it is.
-    static QStringList setUpRequests()
-    {
-        return { "load:Zindrel,Zindrel.acs", "character:Zindrel", "show:false", "languageId:1033" };
-    }
+    // What start-up asks of the character, in order, up to and with the greeting.
     static QStringList greetingRequests()
     {
-        QStringList requests = setUpRequests();
+        QStringList requests = { "load:Zindrel,Zindrel.acs", "character:Zindrel", "show:false",
+                                 "languageId:1033" };
         for (const QString &line : Words::greeting())
             requests << QStringLiteral("speak:") + line;
         return requests;
@@ -59,7 +59,6 @@ class TestStartup : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void preparesEverythingBeforeTheWindowIsShown();
-    void greetsOnceTheWindowIsUp();
     void aFailingStepEndsStartUpWithItsReason_data();
     void aFailingStepEndsStartUpWithItsReason();
     void aLaterFailureEndsTheProgramWithStatusOne_data();
@@ -74,7 +73,9 @@ void TestStartup::preparesEverythingBeforeTheWindowIsShown()
     QSignalSpy shown(&program.window, &MainWindow::placed);
     QVERIFY(program.startup.run());
 
-    QCOMPARE(program.journal, program.setUpRequests());
+    // The greeting is asked for before level 1 is selected, and nothing waits for the window.
+    const QStringList requests = program.greetingRequests() << QStringLiteral("level:1");
+    QCOMPARE(program.journal, requests);
     QCOMPARE(program.game.speaker().target(), &program.characters.fake());
     QVERIFY(shown.isEmpty());
     QVERIFY(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked());
@@ -101,33 +102,15 @@ void TestStartup::preparesEverythingBeforeTheWindowIsShown()
     QVERIFY(controls.contains(centreOf("Command4")));
     QVERIFY(!controls.contains(centreOf("Picture1")));
     QCOMPARE(program.window.focusWidget(), program.window.findChild<QWidget *>("Text1"));
-}
-
-void TestStartup::greetsOnceTheWindowIsUp()
-{
-    StartupRig program;
-    QVERIFY(program.game.start());
-    QCOMPARE(program.journal, program.setUpRequests());
-    QVERIFY(QTest::qWaitForWindowExposed(&program.window));
-    QTRY_COMPARE(program.journal, program.greetingRequests());
-
-    // A window that is never exposed (on another workspace) does not keep the greeting back
-    // for long, and the greeting is said once.
-    StartupRig hidden;
-    QVERIFY(hidden.startup.run());
-    hidden.startup.greetOnceShown();
-    QTRY_COMPARE_WITH_TIMEOUT(hidden.journal, hidden.greetingRequests(), 3000);
-    hidden.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&hidden.window));
-    QTest::qWait(50);
-    QCOMPARE(hidden.journal, hidden.greetingRequests());
+    // The window up asks nothing more of the character: the greeting was asked for once.
+    QCOMPARE(program.journal, requests);
 }
 
 void TestStartup::aFailingStepEndsStartUpWithItsReason_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("reason"); // "%1" is the picture folder
-    QTest::addColumn<int>("requests");   // how many of the set-up's requests were made
+    QTest::addColumn<int>("requests");   // how many of the greeting's requests were made
 
     QTest::newRow("no character file") << "load"
                                        << "Zindrel.acs: no such file" << 1;
@@ -138,13 +121,13 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason_data()
     QTest::newRow("language refused") << "languageId"
                                       << "languageId" << 4;
     QTest::newRow("no back.jpg") << "remove back.jpg"
-                                 << "%1/back.jpg: the file does not exist" << 4;
+                                 << "%1/back.jpg: the file does not exist" << 12;
     QTest::newRow("empty back.jpg") << "empty back.jpg"
-                                    << "%1/back.jpg: the file is empty" << 4;
+                                    << "%1/back.jpg: the file is empty" << 12;
     QTest::newRow("no f1.jpg") << "remove f1.jpg"
-                               << "%1/f1.jpg: the file does not exist" << 4;
+                               << "%1/f1.jpg: the file does not exist" << 12;
     QTest::newRow("truncated f1.jpg") << "truncate f1.jpg"
-                                      << "%1/f1.jpg: the file is cut short" << 4;
+                                      << "%1/f1.jpg: the file is cut short" << 12;
 }
 
 void TestStartup::aFailingStepEndsStartUpWithItsReason()
@@ -177,7 +160,11 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
              qPrintable(program.reporter.messages[0]));
 
     // The character, once loaded, is silenced and put away before the player reads why.
-    QStringList expected = program.setUpRequests().mid(0, requests);
+    QStringList expected = program.greetingRequests().mid(0, requests);
+    // Level 1 is selected after the greeting, and its picture read before the background: a
+    // level picture that cannot be read ends start-up with no background loaded.
+    if (fault.endsWith(QLatin1String(".jpg")))
+        expected << QStringLiteral("level:1");
     if (requests >= 3) {
         expected << QStringLiteral("stop");
         QVERIFY(!program.characters.fake().window()->isVisible());
@@ -186,8 +173,6 @@ void TestStartup::aFailingStepEndsStartUpWithItsReason()
     QCOMPARE(program.journal, expected);
     QVERIFY(shown.isEmpty());
     QVERIFY(!program.window.isVisible());
-    // Level 1 is selected, and its picture read, before the background: a level picture that
-    // cannot be read ends start-up with no background loaded.
     QCOMPARE(program.window.findChild<QRadioButton *>(QStringLiteral("Option1"))->isChecked(),
              fault.endsWith(QLatin1String(".jpg")));
     QVERIFY(program.window.background().isNull());
