@@ -2,23 +2,14 @@
 #ifndef TALVORO_CHARACTERFILE_H
 #define TALVORO_CHARACTERFILE_H
 
+#include "voicesettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-/** @brief How a character sounds. */
-struct VoiceSettings
-{
-    // The one voice built into the game: Synthesiser speaks it, and no other loads.
-    static constexpr QLatin1String BuiltInVoice{ "cmu_us_slt" };
-
-    QString voice = BuiltInVoice;
-    double rate = 1.0;  // 1.0 is the voice's own speed; 1.2 is 20 % faster
-    double pitch = 0.0; // mean pitch in Hz; 0 keeps the voice's own
-};
 
 /** @brief One mouth shape of the art and the phonemes (flite's names) it is drawn for. */
 struct MouthShape

@@ -5,8 +5,7 @@ target_sources(talvoro_character PRIVATE
     characterfile.cpp characterfile.h
     characterwindow.cpp characterwindow.h
     figure.cpp figure.h
-    mouthshapes.cpp mouthshapes.h
-    phoneme.h)
+    mouthshapes.cpp mouthshapes.h)
 
 # On X11 the window asks the display whether a compositor runs, tells compositors how to
 # draw it and where it takes the pointer; elsewhere it relies on per-pixel transparency alone.
