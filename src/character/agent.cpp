@@ -21,7 +21,7 @@ std::unique_ptr<AudioOutput> CharacterParts::makeAudio(const CharacterFile &file
 
 std::unique_ptr<Figure> CharacterParts::makeFigure(const CharacterFile &file, QString *error)
 {
-    return AnimatedFigure::create(file, error);
+    return AnimatedFigure::create(file.identifier(), file.svg(), file.animations(), error);
 }
 
 AgentControl::AgentControl(std::unique_ptr<CharacterParts> parts, QObject *parent)

@@ -2,46 +2,15 @@
 #ifndef TALVORO_CHARACTERFILE_H
 #define TALVORO_CHARACTERFILE_H
 
+#include "characteranimations.h"
+#include "voicesettings.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
-
-/** @brief How a character sounds. */
-struct VoiceSettings
-{
-    // The one voice built into the game: Synthesiser speaks it, and no other loads.
-    static constexpr QLatin1String BuiltInVoice{ "cmu_us_slt" };
-
-    QString voice = BuiltInVoice;
-    double rate = 1.0;  // 1.0 is the voice's own speed; 1.2 is 20 % faster
-    double pitch = 0.0; // mean pitch in Hz; 0 keeps the voice's own
-};
-
-/** @brief One mouth shape of the art and the phonemes (flite's names) it is drawn for. */
-struct MouthShape
-{
-    QString elementId;
-    QStringList phonemes;
-};
-
-/** @brief Which elements of the art make up each pose, and how the character moves. */
-struct CharacterAnimations
-{
-    QString body;                  // painted first, always (but while moving)
-    QString moveBody;              // replaces body while moving
-    QString eyesOpen;              // painted over the body
-    QStringList blinkFrames;       // replace the open eyes for one blink, in order
-    int blinkFrameMs = 60;         // how long each blink frame shows
-    int blinkMinIntervalMs = 1500; // open eyes last between these two, drawn at random
-    int blinkMaxIntervalMs = 5000;
-    QString mouthClosed; // silence, and every phoneme without a shape of its own
-    QList<MouthShape> mouthShapes;
-    int appearMs = 500;         // growing out of the ground when first shown
-    double moveLeanDegrees = 0; // tilt while moving, clockwise when heading right
-};
 
 /**
  * @brief A character file, read and checked: identifier, art, animations and voice.

@@ -2,7 +2,7 @@
 #ifndef TALVORO_ANIMATOR_H
 #define TALVORO_ANIMATOR_H
 
-#include "characterfile.h"
+#include "characteranimations.h"
 #include "mouthshapes.h"
 #include "phoneme.h"
 

@@ -2,8 +2,8 @@
 #ifndef TALVORO_FLITESYNTHESIS_H
 #define TALVORO_FLITESYNTHESIS_H
 
-#include "characterfile.h"
 #include "speechsynthesis.h"
+#include "voicesettings.h"
 
 #include <memory>
 

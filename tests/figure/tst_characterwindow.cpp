@@ -318,7 +318,7 @@ void TestCharacterWindow::init()
 {
     m_now = 1000;
     m_figure = std::make_unique<AnimatedFigure>(
-        *m_file, [this] { return m_now; }, 5);
+        m_file->svg(), m_file->animations(), [this] { return m_now; }, 5);
 }
 
 void TestCharacterWindow::cleanup()
@@ -336,7 +336,8 @@ void TestCharacterWindow::appearAtOnce()
 void TestCharacterWindow::createBuildsAFigureFromTheFile()
 {
     QString error;
-    const std::unique_ptr<Figure> figure = AnimatedFigure::create(*m_file, &error);
+    const std::unique_ptr<Figure> figure =
+        AnimatedFigure::create(m_file->identifier(), m_file->svg(), m_file->animations(), &error);
     QVERIFY2(figure, qPrintable(error));
     QVERIFY(figure->window());
     QVERIFY(!figure->window()->isVisible());
@@ -599,7 +600,7 @@ void TestCharacterWindow::drawnAsArtOnTheDesktop()
     QElapsedTimer clock;
     clock.start();
     m_figure = std::make_unique<AnimatedFigure>(
-        *m_file, [&clock] { return clock.elapsed(); }, 5);
+        m_file->svg(), m_file->animations(), [&clock] { return clock.elapsed(); }, 5);
     m_figure->setAvoidRect(QRect(screen.topLeft() + QPoint(size.width() + 40, 40), size), {});
     QSignalSpy appeared(m_figure.get(), &Figure::appeared);
     QSignalSpy arrived(m_figure.get(), &Figure::arrived);

@@ -2,8 +2,8 @@
 #ifndef TALVORO_SYNTHESISER_H
 #define TALVORO_SYNTHESISER_H
 
-#include "characterfile.h"
 #include "speechclip.h"
+#include "voicesettings.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 #ifndef TALVORO_MOUTHSHAPES_H
 #define TALVORO_MOUTHSHAPES_H
 
-#include "characterfile.h"
+#include "characteranimations.h"
 #include "phoneme.h"
 
 #include <QHash>

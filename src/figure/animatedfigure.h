@@ -12,7 +12,7 @@
 
 class CharacterWindow;
 
-/** @brief The figure drawn from a character file's art, in a window of its own. */
+/** @brief The figure drawn from a character's art, in a window of its own. */
 class AnimatedFigure : public Figure
 {
     Q_OBJECT
@@ -20,11 +20,14 @@ public:
     // Milliseconds on a steady clock; tests hand in one they step themselves.
     using Clock = std::function<qint64()>;
 
-    // The figure of a checked character file on the steady clock, as the program shows it;
-    // null and *error on failure (no art, or no graphical application to show it in).
-    static std::unique_ptr<Figure> create(const CharacterFile &file, QString *error);
+    // The figure of a checked character's art on the steady clock, as the program shows it;
+    // null and *error, which names the character, on failure (no art, or no graphical
+    // application to show it in).
+    static std::unique_ptr<Figure> create(const QString &name, const QByteArray &svg,
+                                          const CharacterAnimations &animations, QString *error);
 
-    AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed);
+    AnimatedFigure(const QByteArray &svg, const CharacterAnimations &animations, Clock clock,
+                   quint32 seed);
     ~AnimatedFigure() override;
 
     void appear(bool fast) override;

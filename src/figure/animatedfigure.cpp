@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "animatedfigure.h"
 
-#include "characterfile.h"
 #include "characterwindow.h"
 
 #include <QElapsedTimer>
@@ -38,29 +37,33 @@ QScreen *screenOf(const QRect &rect)
 }
 } // namespace
 
-std::unique_ptr<Figure> AnimatedFigure::create(const CharacterFile &file, QString *error)
+std::unique_ptr<Figure> AnimatedFigure::create(const QString &name, const QByteArray &svg,
+                                               const CharacterAnimations &animations,
+                                               QString *error)
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         if (error)
             *error = QStringLiteral("The character \"%1\" needs a graphical application to be "
                                     "shown in")
-                         .arg(file.identifier());
+                         .arg(name);
         return nullptr;
     }
-    if (file.svg().isEmpty()) {
+    if (svg.isEmpty()) {
         if (error)
-            *error = QStringLiteral("The character \"%1\" has no art").arg(file.identifier());
+            *error = QStringLiteral("The character \"%1\" has no art").arg(name);
         return nullptr;
     }
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     return std::make_unique<AnimatedFigure>(
-        file, [clock] { return clock->elapsed(); }, QRandomGenerator::global()->generate());
+        svg, animations, [clock] { return clock->elapsed(); },
+        QRandomGenerator::global()->generate());
 }
 
-AnimatedFigure::AnimatedFigure(const CharacterFile &file, Clock clock, quint32 seed)
-    : m_window(std::make_unique<CharacterWindow>(file.svg()))
-    , m_animator(file.animations(), seed)
+AnimatedFigure::AnimatedFigure(const QByteArray &svg, const CharacterAnimations &animations,
+                               Clock clock, quint32 seed)
+    : m_window(std::make_unique<CharacterWindow>(svg))
+    , m_animator(animations, seed)
     , m_clock(std::move(clock))
 {
     m_timer.setSingleShot(true);
